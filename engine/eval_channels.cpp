@@ -1,0 +1,37 @@
+#include "engine/eval_channels.h"
+
+#include "engine/blend.h"
+#include "engine/channel_stages.h"
+#include "engine/color_conversions.h"
+#include "engine/global_stages.h"
+#include "engine/levels.h"
+#include "engine/master_stage.h"
+#include "engine/range_stages.h"
+#include "engine/tone_enums.h"
+
+namespace huewright {
+
+AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                    const ShadingParams& params) {
+  const AColor channelColor = SelectChannels(background, foreground, foregroundB, params);
+  AColor workColor = ApplyGlobalOp(background, channelColor, params);
+  OverrideComponents(workColor, background, foreground, foregroundB, params);
+  RevertWorkingMode(workColor, params);
+  RestorePassThrough(workColor, background, params);
+
+  // Taken once, before the levels, so the levels never move a point from one tonal range to another.
+  const float rangeLightness = HlsLightness(workColor);
+  ApplyLevels(workColor, params);
+
+  const RangeWeights weights = ComputeRangeWeights(rangeLightness, params);
+  ApplyRangeTint(ToneRange::Shadows, workColor, rangeLightness, params, weights);
+  ApplyRangeTint(ToneRange::Midtones, workColor, rangeLightness, params, weights);
+  ApplyRangeTint(ToneRange::Highlights, workColor, rangeLightness, params, weights);
+  ApplyRangeHueSaturation(workColor, params, weights);
+
+  ApplyMasterAdjustments(workColor, params);
+  ApplyBlend(workColor, background, params);
+  return workColor;
+}
+
+}  // namespace huewright

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/color.h"
+#include "engine/shading_params.h"
+
+// The colour engine's entry: one output colour from three resolved input colours and the settings record.
+// Re-entrant; reads only its arguments and writes nothing else.
+
+namespace huewright {
+
+AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                    const ShadingParams& params);
+
+}  // namespace huewright

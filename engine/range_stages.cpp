@@ -1,0 +1,134 @@
+#include "engine/range_stages.h"
+
+#include <cmath>
+
+#include "engine/color_conversions.h"
+
+namespace huewright {
+namespace {
+
+// 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
+float EdgeWeight(float distance, float exponent) {
+  if (distance < 0.0f) return 0.0f;
+  const float weight = std::pow(distance, exponent);
+  return weight >= 1.0f ? 1.0f : weight;
+}
+
+struct RangeSettings {
+  float tintHue;
+  float tintStrength;
+  float hueOffset;
+  float saturation;
+};
+
+RangeSettings SettingsOf(ToneRange range, const ShadingParams& p) {
+  switch (range) {
+    case ToneRange::Shadows: return {p.lowTintValue, p.lowTintStrength, p.lowHueValue, p.lowSatValue};
+    case ToneRange::Highlights:
+      return {p.highlightTintValue, p.highlightTintStrength, p.highlightHueValue, p.highlightSatValue};
+    default: return {p.midTintValue, p.midTintStrength, p.midHueValue, p.midSatValue};
+  }
+}
+
+float WeightOf(ToneRange range, const RangeWeights& weights) {
+  switch (range) {
+    case ToneRange::Shadows: return weights.shadows;
+    case ToneRange::Highlights: return weights.highlights;
+    default: return weights.midtones;
+  }
+}
+
+AColor BlendToward(const AColor& target, float weight, const AColor& color) {
+  return target * weight + color * (1.0f - weight);
+}
+
+}  // namespace
+
+float LimitTintHue(float hue) {
+  if (hue < 0.0f) return 0.0f;
+  if (hue >= 0.999f) return 0.999f;
+  return hue;  // not-a-number stays; the conversion copes with it
+}
+
+RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params) {
+  const float lowBase = params.lowRangeBaseline;
+  const float highBase = params.highRangeBaseline;
+  const float shadowsDistance = (-1.0f * (lightness - lowBase)) * (1.0f / lowBase);
+  const float highlightsDistance = (lightness - highBase) * (1.0f / (1.0f - highBase));
+  const float shadows = EdgeWeight(shadowsDistance, params.lowRangeExp);
+  const float highlights = EdgeWeight(highlightsDistance, params.highRangeExp);
+  float midtones = (1.0f - shadows) - highlights;
+  if (midtones < 0.001f) {
+    midtones = 0.001f;
+  } else if (midtones >= 0.999f) {
+    midtones = 0.999f;
+  }
+  return {shadows, midtones, highlights};
+}
+
+float RangeWeight(ToneRange range, float lightness, const ShadingParams& params) {
+  return WeightOf(range, ComputeRangeWeights(lightness, params));
+}
+
+void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params,
+                    const RangeWeights& weights) {
+  const RangeSettings s = SettingsOf(range, params);
+  if (s.tintStrength == 0.0f && s.saturation == 1.0f && s.hueOffset == 0.0f) return;
+  if (range == ToneRange::Shadows && !(params.lowRangeBaseline > lightness)) return;
+  if (range == ToneRange::Highlights && !(lightness > params.highRangeBaseline)) return;
+
+  const float lum0 = TintLuminance(workColor);
+  const float g = WeightOf(range, weights) * s.tintStrength;
+  const float entryLightness = HlsLightness(workColor);
+  const AColor tint = HsvToRgb({LimitTintHue(s.tintHue), (1.0f - entryLightness) * 2.0f, lum0, workColor.a});
+  workColor = BlendToward(tint, g, workColor);
+  const float lum1 = TintLuminance(workColor);
+  AColor hsv = RgbToHsv(workColor);
+  hsv.b = hsv.b + std::abs(lum1 - lum0);
+  workColor = HsvToRgb(hsv);
+}
+
+void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params) {
+  ApplyRangeTint(range, workColor, lightness, params, ComputeRangeWeights(lightness, params));
+}
+
+void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, const RangeWeights& weights) {
+  const float ws = weights.shadows;
+  const float wm = weights.midtones;
+  const float wh = weights.highlights;
+  // The hue-turned copies all start from the colour before the saturation change; each is turned only when its
+  // blend below will use it, which gives the same result as turning it up front.
+  const AColor beforeSaturation = workColor;
+  float saturationSum = 0.0f;
+  float hs = 0.0f;
+  float hm = 0.0f;
+  float hh = 0.0f;
+  if (ws > 0.0f) {
+    saturationSum += params.lowSatValue * ws;
+    if (params.lowHueValue > 0.0f) hs = WrapHue(params.lowHueValue);
+  }
+  if (wm > 0.0f) {
+    saturationSum += params.midSatValue * wm;
+    if (params.midHueValue < 1.0f) hm = WrapHue(params.midHueValue);
+  }
+  if (wh > 0.0f) {
+    saturationSum += params.highlightSatValue * wh;
+    if (params.highlightHueValue > 0.0f) hh = WrapHue(params.highlightHueValue);
+  }
+
+  if (saturationSum < 1.0f) {
+    workColor = DesaturateToLuma(workColor, saturationSum);
+  } else if (saturationSum > 1.0f) {
+    workColor = ScaleSaturationHls(workColor, saturationSum);
+  }
+
+  if (hs != 0.0f && ws != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hs), ws, workColor);
+  if (hm != 0.0f && wm != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hm), wm, workColor);
+  if (hh != 0.0f && wh != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hh), wh, workColor);
+}
+
+void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params) {
+  ApplyRangeHueSaturation(workColor, params, ComputeRangeWeights(lightness, params));
+}
+
+}  // namespace huewright
