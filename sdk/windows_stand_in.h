@@ -66,6 +66,83 @@ struct INITCOMMONCONTROLSEX {
 #define ICC_WIN95_CLASSES 0x000000ffu
 #define ICC_STANDARD_CLASSES 0x00004000u
 
+// Window, dialog and control styles, by their Windows names and values. The resource compiler reads style names
+// in scripts from this same list.
+#define HOST_WINDOW_STYLE_LIST(X)           \
+  X(WS_OVERLAPPED, 0x00000000UL)            \
+  X(WS_POPUP, 0x80000000UL)                 \
+  X(WS_CHILD, 0x40000000UL)                 \
+  X(WS_MINIMIZE, 0x20000000UL)              \
+  X(WS_VISIBLE, 0x10000000UL)               \
+  X(WS_DISABLED, 0x08000000UL)              \
+  X(WS_CLIPSIBLINGS, 0x04000000UL)          \
+  X(WS_CLIPCHILDREN, 0x02000000UL)          \
+  X(WS_MAXIMIZE, 0x01000000UL)              \
+  X(WS_CAPTION, 0x00C00000UL)               \
+  X(WS_BORDER, 0x00800000UL)                \
+  X(WS_DLGFRAME, 0x00400000UL)              \
+  X(WS_VSCROLL, 0x00200000UL)               \
+  X(WS_HSCROLL, 0x00100000UL)               \
+  X(WS_SYSMENU, 0x00080000UL)               \
+  X(WS_THICKFRAME, 0x00040000UL)            \
+  X(WS_GROUP, 0x00020000UL)                 \
+  X(WS_TABSTOP, 0x00010000UL)               \
+  X(DS_ABSALIGN, 0x0001UL)                  \
+  X(DS_SYSMODAL, 0x0002UL)                  \
+  X(DS_3DLOOK, 0x0004UL)                    \
+  X(DS_FIXEDSYS, 0x0008UL)                  \
+  X(DS_NOFAILCREATE, 0x0010UL)              \
+  X(DS_LOCALEDIT, 0x0020UL)                 \
+  X(DS_SETFONT, 0x0040UL)                   \
+  X(DS_MODALFRAME, 0x0080UL)                \
+  X(DS_NOIDLEMSG, 0x0100UL)                 \
+  X(DS_SETFOREGROUND, 0x0200UL)             \
+  X(DS_CONTROL, 0x0400UL)                   \
+  X(DS_CENTER, 0x0800UL)                    \
+  X(DS_CENTERMOUSE, 0x1000UL)               \
+  X(DS_CONTEXTHELP, 0x2000UL)               \
+  X(SS_LEFT, 0x0000UL)                      \
+  X(SS_CENTER, 0x0001UL)                    \
+  X(SS_RIGHT, 0x0002UL)                     \
+  X(SS_NOPREFIX, 0x0080UL)                  \
+  X(SS_NOTIFY, 0x0100UL)                    \
+  X(SS_CENTERIMAGE, 0x0200UL)               \
+  X(SS_SUNKEN, 0x1000UL)                    \
+  X(BS_PUSHBUTTON, 0x0000UL)                \
+  X(BS_DEFPUSHBUTTON, 0x0001UL)             \
+  X(BS_CHECKBOX, 0x0002UL)                  \
+  X(BS_AUTOCHECKBOX, 0x0003UL)              \
+  X(BS_RADIOBUTTON, 0x0004UL)               \
+  X(BS_3STATE, 0x0005UL)                    \
+  X(BS_AUTO3STATE, 0x0006UL)                \
+  X(BS_GROUPBOX, 0x0007UL)                  \
+  X(BS_AUTORADIOBUTTON, 0x0009UL)           \
+  X(BS_TYPEMASK, 0x000FUL)                  \
+  X(BS_LEFTTEXT, 0x0020UL)                  \
+  X(BS_RIGHTBUTTON, 0x0020UL)               \
+  X(BS_FLAT, 0x8000UL)                      \
+  X(CBS_SIMPLE, 0x0001UL)                   \
+  X(CBS_DROPDOWN, 0x0002UL)                 \
+  X(CBS_DROPDOWNLIST, 0x0003UL)             \
+  X(CBS_OWNERDRAWFIXED, 0x0010UL)           \
+  X(CBS_AUTOHSCROLL, 0x0040UL)              \
+  X(CBS_SORT, 0x0100UL)                     \
+  X(CBS_HASSTRINGS, 0x0200UL)               \
+  X(CBS_NOINTEGRALHEIGHT, 0x0400UL)         \
+  X(CBS_DISABLENOSCROLL, 0x0800UL)          \
+  X(ES_LEFT, 0x0000UL)                      \
+  X(ES_CENTER, 0x0001UL)                    \
+  X(ES_RIGHT, 0x0002UL)                     \
+  X(ES_MULTILINE, 0x0004UL)                 \
+  X(ES_AUTOVSCROLL, 0x0040UL)               \
+  X(ES_AUTOHSCROLL, 0x0080UL)               \
+  X(ES_READONLY, 0x0800UL)                  \
+  X(ES_NUMBER, 0x2000UL)
+
+#define HOST_DECLARE_WINDOW_STYLE(name, value) inline constexpr unsigned long name = value;
+HOST_WINDOW_STYLE_LIST(HOST_DECLARE_WINDOW_STYLE)
+#undef HOST_DECLARE_WINDOW_STYLE
+
 // Nothing to register headless; the calls are counted so tests can see a module made them.
 void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
