@@ -1,0 +1,179 @@
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/eval_channels.h"
+#include "engine_test_support.h"
+#include "stage_chain.h"
+
+// Random settings, in and far outside their ranges, over inputs that include not-a-numbers, infinities, negative
+// and huge values. The sanitizer builds run the same sweep and stop at the first undefined operation.
+
+namespace huewright {
+namespace {
+
+using testing::SameBits;
+
+class SettingsGenerator {
+ public:
+  explicit SettingsGenerator(std::uint32_t seed) : random_(seed) {}
+
+  float Component() {
+    static constexpr std::array<float, 12> kSpecial = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, 1.0f, -1.0f, 1e30f, -1e30f, 1e-40f, 0.5f, 6.0f};
+    const int kind = Pick(10);
+    if (kind == 0) return kSpecial[static_cast<std::size_t>(Pick(static_cast<int>(kSpecial.size())))];
+    if (kind <= 2) return Uniform(-4.0f, 4.0f);
+    return Uniform(0.0f, 1.0f);
+  }
+
+  // Mostly in the parameter's range, sometimes anywhere.
+  float Setting(float low, float high) { return Pick(6) == 0 ? Component() : Uniform(low, high); }
+
+  // A neutral value half the time, so stages switch on and off independently.
+  float MaybeNeutral(float neutral, float low, float high) { return Pick(2) == 0 ? neutral : Setting(low, high); }
+
+  std::int32_t Choice(std::int32_t count) {
+    return Pick(8) == 0 ? static_cast<std::int32_t>(Pick(count + 6)) - 3 : static_cast<std::int32_t>(Pick(count));
+  }
+
+  AColor Color() { return {Component(), Component(), Component(), Component()}; }
+
+  ShadingParams Params() {
+    ShadingParams p;
+    p.redOperation = Choice(12);
+    p.greenOperation = Choice(12);
+    p.blueOperation = Choice(12);
+    p.alphaOperation = Choice(12);
+    p.globalOperation = Choice(9);
+    p.redSource = Choice(3);
+    p.greenSource = Choice(3);
+    p.blueSource = Choice(3);
+    p.alphaSource = Choice(3);
+    p.revertWorkMode = Choice(2);
+    p.blend = MaybeNeutral(1, 0, 1);
+    p.hueOffsetMaster = MaybeNeutral(0, -1, 1);
+    p.satMultMaster = MaybeNeutral(1, 0, 3);
+    p.masterTintValue = Setting(0, 1);
+    p.masterTintStrength = MaybeNeutral(0, 0, 1);
+    for (auto [hue, strength, offset, saturation] :
+         {std::array<float*, 4>{&p.lowTintValue, &p.lowTintStrength, &p.lowHueValue, &p.lowSatValue},
+          std::array<float*, 4>{&p.midTintValue, &p.midTintStrength, &p.midHueValue, &p.midSatValue},
+          std::array<float*, 4>{&p.highlightTintValue, &p.highlightTintStrength, &p.highlightHueValue,
+                                &p.highlightSatValue}}) {
+      *hue = Setting(0, 1);
+      *strength = MaybeNeutral(0, 0, 1);
+      *offset = MaybeNeutral(0, -1, 1);
+      *saturation = MaybeNeutral(1, 0, 3);
+    }
+    p.inputLow = MaybeNeutral(0, 0, 1);
+    p.inputGamma = MaybeNeutral(1, 0.01f, 4);
+    p.inputHigh = MaybeNeutral(1, 0, 1);
+    p.outputLow = MaybeNeutral(0, 0, 1);
+    p.outputHigh = MaybeNeutral(1, 0, 1);
+    p.lowRangeExp = MaybeNeutral(1, 0.01f, 10);
+    p.highRangeExp = MaybeNeutral(1, 0.01f, 10);
+    p.lowRangeBaseline = MaybeNeutral(0.5f, 0.01f, 0.99f);
+    p.highRangeBaseline = MaybeNeutral(0.5f, 0.01f, 0.99f);
+    return p;
+  }
+
+ private:
+  int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+  float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
+
+  std::mt19937 random_;
+};
+
+struct Sample {
+  ShadingParams params;
+  AColor background;
+  AColor foreground;
+  AColor foregroundB;
+};
+
+std::vector<Sample> MakeSamples(std::uint32_t seed, int count) {
+  SettingsGenerator generator(seed);
+  std::vector<Sample> samples;
+  samples.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ShadingParams params = generator.Params();
+    const AColor background = generator.Color();
+    const AColor foreground = generator.Color();
+    const AColor foregroundB = generator.Color();
+    samples.push_back({params, background, foreground, foregroundB});
+  }
+  return samples;
+}
+
+TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
+  SettingsGenerator otherInputs(99);
+  int checked = 0;
+  for (const Sample& s : MakeSamples(20261218, 60000)) {
+    const AColor result = EvalChannels(s.background, s.foreground, s.foregroundB, s.params);
+    ASSERT_TRUE(SameBits(result, testing::StageByStage(s.background, s.foreground, s.foregroundB, s.params)))
+        << "sample " << checked;
+
+    ShadingParams backgroundOnly = s.params;
+    backgroundOnly.redSource = backgroundOnly.greenSource = backgroundOnly.blueSource = backgroundOnly.alphaSource = 0;
+    ASSERT_TRUE(SameBits(EvalChannels(s.background, s.foreground, s.foregroundB, backgroundOnly),
+                         EvalChannels(s.background, otherInputs.Color(), otherInputs.Color(), backgroundOnly)))
+        << "sample " << checked;
+
+    // Blend 0 gives the background back whenever the colour before the blend is finite.
+    ShadingParams unblended = s.params;
+    unblended.blend = 1;
+    const AColor beforeBlend = EvalChannels(s.background, s.foreground, s.foregroundB, unblended);
+    const bool finite = std::isfinite(beforeBlend.r) && std::isfinite(beforeBlend.g) &&
+                        std::isfinite(beforeBlend.b) && std::isfinite(beforeBlend.a);
+    if (finite) {
+      ShadingParams zero = s.params;
+      zero.blend = 0;
+      const AColor blended = EvalChannels(s.background, s.foreground, s.foregroundB, zero);
+      const AColor& b = s.background;
+      const bool backgroundFinite = std::isfinite(b.r) && std::isfinite(b.g) && std::isfinite(b.b) && std::isfinite(b.a);
+      if (backgroundFinite) {
+        ASSERT_TRUE(blended.r == b.r && blended.g == b.g && blended.b == b.b && blended.a == b.a)
+            << "sample " << checked;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 60000);
+}
+
+TEST(EvalChannelsSweep, ConcurrentEvaluationOfOneRecordGivesTheSameResults) {
+  const std::vector<Sample> samples = MakeSamples(7, 4000);
+  // One shared record per group of samples, read by every thread at once, as a render does.
+  std::vector<AColor> expected;
+  expected.reserve(samples.size());
+  for (const Sample& s : samples) expected.push_back(EvalChannels(s.background, s.foreground, s.foregroundB, s.params));
+
+  constexpr int kThreads = 6;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+          const Sample& s = samples[(i + static_cast<std::size_t>(t) * 613) % samples.size()];
+          const std::size_t index = static_cast<std::size_t>(&s - samples.data());
+          if (!SameBits(EvalChannels(s.background, s.foreground, s.foregroundB, s.params), expected[index])) {
+            ++mismatches[static_cast<std::size_t>(t)];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace huewright
