@@ -66,6 +66,34 @@ void RcScanner::SkipSpaceAndComments() {
   }
 }
 
+void RcScanner::SkipToNextDirective() {
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (c == '\n') {
+      ++line_;
+      ++pos_;
+      atLineStart_ = true;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++pos_;
+    } else if (c == '/' && next == '/') {
+      while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+    } else if (c == '/' && next == '*') {
+      pos_ += 2;
+      while (pos_ < text_.size() && !(text_[pos_] == '*' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/')) {
+        if (text_[pos_] == '\n') ++line_;
+        ++pos_;
+      }
+      pos_ = pos_ < text_.size() ? pos_ + 2 : pos_;
+    } else if (c == '#' && atLineStart_) {
+      return;
+    } else {
+      atLineStart_ = false;
+      ++pos_;
+    }
+  }
+}
+
 RcToken RcScanner::Next(std::string* directive) {
   SkipSpaceAndComments();
   const RcLocation where{file_, line_};
@@ -341,6 +369,7 @@ RcToken RcLexer::NextRaw() {
   for (;;) {
     if (sources_.empty()) return RcToken{RcTokenKind::End, "", 0, RcLocation{files_.front(), 0}};
     Source& source = sources_.back();
+    if (!Active() || source.directivesOnly) source.scanner.SkipToNextDirective();
     std::string directive;
     RcToken token = source.scanner.Next(&directive);
     if (token.kind == RcTokenKind::End) {

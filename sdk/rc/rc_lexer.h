@@ -28,6 +28,9 @@ class RcScanner {
   // "#" and whose `directive` holds the logical line after the '#'.
   RcToken Next(std::string* directive);
   const std::string& File() const { return file_; }
+  // Skips text up to the next directive line without reading it as tokens: skipped #if blocks and the C code of
+  // included headers need not be valid resource script.
+  void SkipToNextDirective();
 
  private:
   void SkipSpaceAndComments();
