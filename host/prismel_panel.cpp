@@ -1,0 +1,30 @@
+// The material editor's panels of the map: the block's automatic rollout plus the texture output's own.
+
+#include "host/prismel.h"
+
+#include "host/module_statics.h"
+#include "host/prismel_class_desc.h"
+#include "sdk/param_map.h"
+
+namespace {
+
+// The texture-output panel of the most recent CreateParamDlg, shared by all maps of the class; the editor
+// shows one map's panels at a time.
+ParamDlg* textureOutputDialog = nullptr;
+
+}  // namespace
+
+ParamDlg* Prismel::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
+  IAutoMParamDlg* masterDlg = huewright::ThePrismelClassDesc().CreateParamDlgs(hwMtlEdit, imp, this);
+  textureOutputDialog = texout->CreateParamDlg(hwMtlEdit, imp);
+  masterDlg->AddDlg(textureOutputDialog);
+  return masterDlg;
+}
+
+BOOL Prismel::SetDlgThing(ParamDlg* dlg) {
+  if (dlg != nullptr && dlg == textureOutputDialog) {
+    textureOutputDialog->SetThing(texout);
+    return TRUE;
+  }
+  return FALSE;
+}

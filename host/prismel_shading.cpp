@@ -1,0 +1,64 @@
+// Update of the cached settings, and the shading entry points that read them.
+
+#include "host/prismel.h"
+
+#include "engine/eval_channels.h"
+#include "params/color_bridge.h"
+#include "params/shading_update.h"
+#include "sdk/param_block.h"
+
+void Prismel::Update(TimeValue t, Interval& valid) {
+  cacheValidity.SetInfinite();
+  texout->Update(t, cacheValidity);
+  huewright::ReadShadingParams(*pblock, t, settings, cacheValidity);
+  // A disabled sub-map is brought up to date all the same: its flag may be switched on without an update.
+  for (Texmap* subMap : subMaps) {
+    if (subMap != nullptr) subMap->Update(t, cacheValidity);
+  }
+  valid &= cacheValidity;
+}
+
+Interval Prismel::Validity(TimeValue t) {
+  Interval valid;
+  valid.SetEmpty();
+  Update(t, valid);
+  return cacheValidity;
+}
+
+ULONG Prismel::LocalRequirements(int subMtlNum) { return texout->Requirements(subMtlNum); }
+
+namespace {
+
+// The input as the engine sees it: the enabled sub-map's colour, unclamped, or the constant with alpha 1.
+huewright::AColor ResolveInput(Texmap* subMap, std::int32_t enabled, const huewright::Color& constant,
+                               ShadeContext& sc) {
+  if (enabled != 0 && subMap != nullptr) return huewright::ToEngineColor(subMap->EvalColor(sc));
+  return huewright::AColor(constant, 1.0f);
+}
+
+}  // namespace
+
+AColor Prismel::EvalColor(ShadeContext& sc) {
+  const huewright::AColor background = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
+  const huewright::AColor foreground = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
+  const huewright::AColor foregroundB = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
+  const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
+  return texout->Filter(huewright::ToHostColor(result));
+}
+
+float Prismel::EvalMono(ShadeContext& sc) {
+  const AColor c = EvalColor(sc);
+  return (c.r + c.g + c.b) / 3.0f;
+}
+
+Point3 Prismel::EvalNormalPerturb(ShadeContext& sc) {
+  const float m = EvalMono(sc);
+  return Point3(m, m, m);
+}
+
+void Prismel::GetUVTransform(Matrix3& uvtrans) { uvtrans.IdentityMatrix(); }
+
+// Wraps in U (1) and in V (2).
+int Prismel::GetTextureTiling() { return 3; }
+
+void Prismel::SetOutputLevel(TimeValue t, float level) { texout->SetOutputLevel(t, level); }
