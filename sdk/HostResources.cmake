@@ -13,5 +13,7 @@ function(host_add_resources target rcfile)
     COMMENT "Compiling resource script ${stem}.rc for ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${generated}")
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The generated source includes sdk/resource_section.h from the project root, one folder above this file.
+  get_filename_component(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
+  target_include_directories(${target} PRIVATE "${root}")
 endfunction()
