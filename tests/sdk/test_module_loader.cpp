@@ -157,7 +157,9 @@ TEST_F(TestModule, FailuresAfterAttachDetachAndRegisterNothing) {
     EXPECT_NE(error.find(path), std::string::npos) << "the message names the module: " << error;
     EXPECT_EQ(Names(events), c.events) << c.message;
     for (const Event& e : events) {
-      if (e.name == "DllMain detach") EXPECT_FALSE(e.classRegistered) << c.message;
+      if (e.name == "DllMain detach") {
+        EXPECT_FALSE(e.classRegistered) << c.message;
+      }
     }
     EXPECT_EQ(ClassDirectory::Instance().FindClass(REF_TARGET_CLASS_ID, kTestThingClassId), nullptr) << c.message;
   }
