@@ -22,7 +22,8 @@ ParamDlg* Prismel::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
 }
 
 BOOL Prismel::SetDlgThing(ParamDlg* dlg) {
-  if (dlg != nullptr && dlg == textureOutputDialog) {
+  // The stored panel may have been closed since and its address reused: only a texture-output panel qualifies.
+  if (dlg != nullptr && dlg == textureOutputDialog && dlg->ClassID() == texout->ClassID()) {
     textureOutputDialog->SetThing(texout);
     return TRUE;
   }

@@ -1,0 +1,267 @@
+// The shading entry points: inputs resolved from enabled sub-maps or constants, the engine, the output filter.
+
+#include <array>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "engine/eval_channels.h"
+#include "engine/shading_params.h"
+#include "tests/plugin/plugin_support.h"
+
+namespace plugin_test {
+namespace {
+
+class EvalTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    map = CreateMap();
+    ASSERT_NE(map, nullptr);
+  }
+  IParamBlock2& block() { return Block(*map); }
+  void Set(const char* name, int v) { ASSERT_TRUE(block().SetValue(Param(block(), name), 0, v)) << name; }
+  void Set(const char* name, float v) { ASSERT_TRUE(block().SetValue(Param(block(), name), 0, v)) << name; }
+  void Set(const char* name, const Color& v) {
+    ASSERT_TRUE(block().SetValue(Param(block(), name), 0, v)) << name;
+  }
+  void UpdateAt(TimeValue t) {
+    Interval valid = FOREVER;
+    map->Update(t, valid);
+  }
+  HostPtr<Texmap> map;
+};
+
+enum SlotState { kEmpty, kEnabled, kDisabled };
+
+// Red from the background, green from the foreground, blue from foreground B: each output channel shows which
+// input reached the engine.
+TEST_F(EvalTest, EachInputIsItsEnabledSubMapOrItsConstantAndDisabledMapsAreNeverCalled) {
+  Set("greenSource", 1);
+  Set("blueSource", 2);
+  Set("alphaOperation", 4);  // "Alpha" of the background
+  Set("color1", Color(0.2f, 0.4f, 0.6f));
+  Set("color2", Color(0.3f, 0.5f, 0.7f));
+  Set("color3", Color(0.15f, 0.25f, 0.35f));
+  const std::array<AColor, 3> subMapColors = {AColor(0.9f, 0.8f, 0.7f, 0.5f), AColor(0.11f, 0.12f, 0.13f, 0.2f),
+                                              AColor(2.0f, -1.0f, 0.55f, 0.3f)};
+  const std::array<Color, 3> constants = {Color(0.2f, 0.4f, 0.6f), Color(0.3f, 0.5f, 0.7f),
+                                          Color(0.15f, 0.25f, 0.35f)};
+  const char* const enables[3] = {"map1Enabled", "map2Enabled", "map3Enabled"};
+
+  for (int combination = 0; combination < 27; ++combination) {
+    std::array<SlotState, 3> states{};
+    std::array<CountingTexmap*, 3> subMaps{};
+    std::string trace;
+    for (int slot = 0, rest = combination; slot < 3; ++slot, rest /= 3) {
+      states[slot] = static_cast<SlotState>(rest % 3);
+      trace += "EnD"[states[slot]];
+      subMaps[slot] = states[slot] == kEmpty ? nullptr : new CountingTexmap(subMapColors[slot]);
+      map->SetSubTexmap(slot, subMaps[slot]);
+      Set(enables[slot], states[slot] == kDisabled ? 0 : 1);
+    }
+    SCOPED_TRACE("slots " + trace);
+    UpdateAt(0);
+    ShadeContext sc;
+    const AColor result = map->EvalColor(sc);
+
+    std::array<AColor, 3> inputs{};
+    for (int slot = 0; slot < 3; ++slot) {
+      inputs[slot] = states[slot] == kEnabled ? subMapColors[slot] : AColor(constants[slot], 1.0f);
+      if (subMaps[slot] != nullptr) {
+        EXPECT_EQ(subMaps[slot]->EvalCount(), states[slot] == kEnabled ? 1 : 0) << "slot " << slot;
+      }
+    }
+    EXPECT_TRUE(SameColor(result, AColor(inputs[0].r, inputs[1].g, inputs[2].b, inputs[0].a)));
+  }
+}
+
+TEST_F(EvalTest, SubMapColoursReachTheEngineUnclamped) {
+  map->SetSubTexmap(0, new ConstantTexmap(AColor(2.0f, -1.0f, 0.5f, 0.3f)));
+  UpdateAt(0);
+  ShadeContext sc;
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(2.0f, -1.0f, 0.5f, 1.0f))) << "alpha passes the background's";
+  Set("alphaOperation", 4);
+  UpdateAt(0);
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(2.0f, -1.0f, 0.5f, 0.3f)));
+}
+
+TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
+  struct Case {
+    float rgbLevel;
+    float mono;
+  };
+  map->SetSubTexmap(0, new ConstantTexmap(AColor(0.25f, 0.5f, 0.75f, 0.1f)));
+  Set("alphaOperation", 4);
+  auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
+  ASSERT_NE(output, nullptr);
+  for (const Case& c : {Case{1.0f, 0.5f}, Case{2.0f, 1.0f}}) {
+    output->SetRGBLevel(c.rgbLevel);
+    UpdateAt(0);
+    ShadeContext sc;
+    const AColor color = map->EvalColor(sc);
+    EXPECT_TRUE(SameColor(color, output->Filter(AColor(0.25f, 0.5f, 0.75f, 0.1f))));
+    EXPECT_EQ(map->EvalMono(sc), c.mono);
+    EXPECT_EQ(map->EvalMono(sc), (color.r + color.g + color.b) / 3.0f);
+    EXPECT_EQ(map->EvalNormalPerturb(sc), Point3(c.mono, c.mono, c.mono));
+  }
+}
+
+std::vector<float> Pattern(int width, int height, float seed) {
+  std::vector<float> rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const float fx = static_cast<float>(x) / static_cast<float>(width);
+      const float fy = static_cast<float>(y) / static_cast<float>(height);
+      rgba.insert(rgba.end(), {fx, fy, std::fmod(seed + fx * fy, 1.0f), 1.0f - 0.5f * fx});
+    }
+  }
+  return rgba;
+}
+
+// Every setting moved off its default, so each one reaches the engine through its own field; the map must
+// agree bit for bit with the engine run on a record filled from the same values.
+class SettingsToEngineTest : public EvalTest {
+ protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    for (int slot = 0; slot < 3; ++slot) {
+      images[slot] = new ImageTexmap;
+      ASSERT_TRUE(images[slot]->SetImage(kSide, kSide, Pattern(kSide, kSide, 0.3f * static_cast<float>(slot))));
+      map->SetSubTexmap(slot, images[slot]);
+    }
+    Set("map3Enabled", 0);
+    Set("color3", Color(0.7f, 0.2f, 0.9f));
+    Set("redOperation", 2);
+    Set("greenOperation", 9);
+    Set("blueOperation", 3);
+    Set("alphaOperation", 4);
+    Set("redSource", 1);
+    Set("greenSource", 2);
+    Set("blueSource", 0);
+    Set("alphaSource", 1);
+    Set("globalOperation", 1);
+    Set("blend", 0.8f);
+    Set("hueOffsetMaster", 0.05f);
+    Set("satMultMaster", 1.3f);
+    Set("masterTintValue", 0.6f);
+    Set("masterTintStrength", 0.2f);
+    Set("lowTintValue", 0.1f);
+    Set("lowTintStrength", 0.5f);
+    Set("midTintValue", 0.45f);
+    Set("midTintStrength", 0.35f);
+    Set("highlightTintValue", 0.8f);
+    Set("highlightTintStrength", 0.25f);
+    Set("lowHueValue", -0.1f);
+    Set("lowSatValue", 1.6f);
+    Set("midHueValue", 0.15f);
+    Set("midSatValue", 0.7f);
+    Set("highlightHueValue", 0.3f);
+    Set("highlightSatValue", 1.2f);
+    Set("inputLow", 0.05f);
+    Set("inputGamma", 1.4f);
+    Set("inputHigh", 0.95f);
+    Set("outputLow", 0.02f);
+    Set("outputHigh", 0.9f);
+    Set("lowRangeExp", 2.0f);
+    Set("highRangeExp", 0.7f);
+    Set("lowRangeBaseline", 0.4f);
+    Set("highRangeBaseline", 0.6f);
+
+    settings.map3Enabled = 0;
+    settings.color3 = {0.7f, 0.2f, 0.9f};
+    settings.redOperation = 2;
+    settings.greenOperation = 9;
+    settings.blueOperation = 3;
+    settings.alphaOperation = 4;
+    settings.redSource = 1;
+    settings.greenSource = 2;
+    settings.blueSource = 0;
+    settings.alphaSource = 1;
+    settings.globalOperation = 1;
+    settings.blend = 0.8f;
+    settings.hueOffsetMaster = 0.05f;
+    settings.satMultMaster = 1.3f;
+    settings.masterTintValue = 0.6f;
+    settings.masterTintStrength = 0.2f;
+    settings.lowTintValue = 0.1f;
+    settings.lowTintStrength = 0.5f;
+    settings.midTintValue = 0.45f;
+    settings.midTintStrength = 0.35f;
+    settings.highlightTintValue = 0.8f;
+    settings.highlightTintStrength = 0.25f;
+    settings.lowHueValue = -0.1f;
+    settings.lowSatValue = 1.6f;
+    settings.midHueValue = 0.15f;
+    settings.midSatValue = 0.7f;
+    settings.highlightHueValue = 0.3f;
+    settings.highlightSatValue = 1.2f;
+    settings.inputLow = 0.05f;
+    settings.inputGamma = 1.4f;
+    settings.inputHigh = 0.95f;
+    settings.outputLow = 0.02f;
+    settings.outputHigh = 0.9f;
+    settings.lowRangeExp = 2.0f;
+    settings.highRangeExp = 0.7f;
+    settings.lowRangeBaseline = 0.4f;
+    settings.highRangeBaseline = 0.6f;
+    settings.revertWorkMode = 1;
+    UpdateAt(0);
+  }
+
+  AColor Expected(int x, int y) {
+    ShadeContext sc = MakePixelShadeContext(x, y, kSide, kSide);
+    auto engine = [](const AColor& c) { return huewright::AColor(c.r, c.g, c.b, c.a); };
+    const huewright::AColor background = engine(images[0]->EvalColor(sc));
+    const huewright::AColor foreground = engine(images[1]->EvalColor(sc));
+    const huewright::AColor foregroundB(settings.color3, 1.0f);
+    const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
+    auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
+    return output->Filter(AColor(result.r, result.g, result.b, result.a));
+  }
+
+  static constexpr int kSide = 16;
+  std::array<ImageTexmap*, 3> images{};
+  huewright::ShadingParams settings;
+};
+
+TEST_F(SettingsToEngineTest, MapAgreesWithTheEngineOnTheSameSettings) {
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      ShadeContext sc = MakePixelShadeContext(x, y, kSide, kSide);
+      EXPECT_TRUE(SameColor(map->EvalColor(sc), Expected(x, y))) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(SettingsToEngineTest, ManyThreadsShadeOneMapAtOnce) {
+  std::vector<AColor> expected;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) expected.push_back(Expected(x, y));
+  }
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20;
+  std::array<int, kThreads> mismatches{};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int round = 0; round < kRounds; ++round) {
+        for (int y = 0; y < kSide; ++y) {
+          for (int x = 0; x < kSide; ++x) {
+            ShadeContext sc = MakePixelShadeContext(x, y, kSide, kSide);
+            const std::size_t pixel = static_cast<std::size_t>(y * kSide + x);
+            if (!SameColor(map->EvalColor(sc), expected[pixel])) ++mismatches[thread];
+            const float mono = map->EvalMono(sc);
+            if (mono != (expected[pixel].r + expected[pixel].g + expected[pixel].b) / 3.0f) ++mismatches[thread];
+            if (map->EvalNormalPerturb(sc) != Point3(mono, mono, mono)) ++mismatches[thread];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int thread = 0; thread < kThreads; ++thread) EXPECT_EQ(mismatches[thread], 0) << "thread " << thread;
+}
+
+}  // namespace
+}  // namespace plugin_test

@@ -1,0 +1,211 @@
+// A map's life in the host: construction, references, reset, cloning, change messages and its panels.
+
+#include <string>
+#include <vector>
+
+#include "sdk/panel_user_edits.h"
+#include "sdk/param_map.h"
+#include "tests/plugin/plugin_support.h"
+
+namespace plugin_test {
+namespace {
+
+using MapLifecycleTest = PluginTest;
+
+const Color kRed(1.0f, 0.0f, 0.0f);
+const Color kGreen(0.0f, 1.0f, 0.0f);
+const Color kBlue(0.0f, 0.0f, 1.0f);
+const Color kWhite(1.0f, 1.0f, 1.0f);
+
+void ExpectStartingColours(IParamBlock2& block) {
+  EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color1")), kRed));
+  EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color2")), kGreen));
+  EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color3")), kBlue));
+  for (const char* tint : {"masterTint", "lowTint", "midTint", "highlightTint"}) {
+    EXPECT_TRUE(SameColor(block.GetColor(Param(block, tint)), kWhite)) << tint;
+  }
+}
+
+TEST_F(MapLifecycleTest, NewMapHoldsOutputBlockAndStartingColours) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->NumRefs(), 5);
+  auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->IsDefault());
+  EXPECT_EQ(map->GetReference(1), map->GetParamBlock(0));
+  EXPECT_EQ(Block(*map).GetOwner(), map.get());
+  EXPECT_EQ(Block(*map).GetReferenceTarget(Param(Block(*map), "output")), output);
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(map->GetReference(i), nullptr) << i;
+  ExpectStartingColours(Block(*map));
+
+  MSTR name;
+  map->GetClassName(name);
+  EXPECT_EQ(name, "Huewright");
+  EXPECT_EQ(map->GetInterface(I_SUBMAP), static_cast<void*>(static_cast<ISubMap*>(map.get())));
+}
+
+TEST_F(MapLifecycleTest, ResetEmptiesSlotsAndRestoresDefaultsKeepingBlockAndOutput) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
+  ASSERT_NE(output, nullptr);
+  const long liveWithoutSubMaps = HostHeapLiveObjects();
+  for (int slot = 0; slot < 3; ++slot) map->SetSubTexmap(slot, new ConstantTexmap(AColor(0.1f, 0.2f, 0.3f, 1.0f)));
+  block.SetValue(Param(block, "blend"), 0, 0.25f);
+  block.SetValue(Param(block, "redOperation"), 0, 6);
+  block.SetValue(Param(block, "map2Enabled"), 0, 0);
+  block.SetValue(Param(block, "color1"), 0, Color(0.3f, 0.3f, 0.3f));
+  block.SetValue(Param(block, "lowTint"), 0, Color(0.0f, 0.0f, 1.0f));
+  block.SetKey(Param(block, "inputGamma"), 10, 2.0f);
+  output->SetRGBLevel(2.0f);
+
+  map->Reset();
+
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(map->GetSubTexmap(slot), nullptr) << slot;
+  EXPECT_EQ(HostHeapLiveObjects(), liveWithoutSubMaps) << "the dropped sub-maps are deleted";
+  EXPECT_EQ(map->GetParamBlock(0), &block);
+  EXPECT_EQ(map->GetReference(0), output);
+  EXPECT_TRUE(output->IsDefault());
+  EXPECT_EQ(block.GetFloat(Param(block, "blend")), 1.0f);
+  EXPECT_EQ(block.GetInt(Param(block, "redOperation")), 1);
+  EXPECT_EQ(block.GetInt(Param(block, "map2Enabled")), 1);
+  EXPECT_EQ(block.NumKeys(Param(block, "inputGamma")), 0);
+  ExpectStartingColours(block);
+}
+
+TEST_F(MapLifecycleTest, CloneCopiesBlockOutputAndOccupiedSlotsOnly) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  auto* subMap = new ConstantTexmap(AColor(0.2f, 0.4f, 0.6f, 0.8f));
+  map->SetSubTexmap(1, subMap);
+  map->SetName("Grade");
+  block.SetValue(Param(block, "greenSource"), 0, 1);
+  block.SetValue(Param(block, "hueOffsetMaster"), 0, 0.125f);
+  dynamic_cast<TextureOutput*>(map->GetReference(0))->SetRGBLevel(0.5f);
+
+  HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->ClassID(), map->ClassID());
+  EXPECT_EQ(clone->GetName(), "Grade");
+
+  EXPECT_EQ(clone->GetSubTexmap(0), nullptr);
+  EXPECT_EQ(clone->GetSubTexmap(2), nullptr);
+  auto* clonedSubMap = dynamic_cast<ConstantTexmap*>(clone->GetSubTexmap(1));
+  ASSERT_NE(clonedSubMap, nullptr);
+  EXPECT_NE(clonedSubMap, subMap);
+  EXPECT_TRUE(SameColor(clonedSubMap->GetColor(), subMap->GetColor()));
+
+  IParamBlock2& clonedBlock = Block(*clone);
+  EXPECT_NE(&clonedBlock, &block);
+  EXPECT_EQ(clonedBlock.GetOwner(), clone.get());
+  for (int index = 0; index < block.NumParams(); ++index) {
+    const ParamID id = block.IndextoID(index);
+    const IParamBlock2::StoredValue* a = block.GetStoredValue(id);
+    const IParamBlock2::StoredValue* b = clonedBlock.GetStoredValue(id);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->i, b->i) << id;
+    EXPECT_EQ(a->f[0], b->f[0]) << id;
+    EXPECT_EQ(a->f[1], b->f[1]) << id;
+    EXPECT_EQ(a->f[2], b->f[2]) << id;
+  }
+  auto* clonedOutput = dynamic_cast<TextureOutput*>(clone->GetReference(0));
+  ASSERT_NE(clonedOutput, nullptr);
+  EXPECT_NE(clonedOutput, map->GetReference(0));
+  EXPECT_EQ(clonedOutput->GetRGBLevel(), 0.5f);
+  EXPECT_EQ(clonedBlock.GetReferenceTarget(Param(clonedBlock, "output")), clonedOutput);
+}
+
+TEST_F(MapLifecycleTest, CloneCarriesTheCachedSettingsUntilItsOwnUpdate) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  block.SetValue(Param(block, "color1"), 0, Color(0.2f, 0.4f, 0.6f));
+  Interval valid = FOREVER;
+  map->Update(0, valid);
+  // A later change reaches neither the original's record nor the clone's until they update.
+  block.SetValue(Param(block, "color1"), 0, Color(0.9f, 0.9f, 0.9f));
+  HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
+  ASSERT_NE(clone, nullptr);
+  ShadeContext sc;
+  EXPECT_TRUE(SameColor(clone->EvalColor(sc), AColor(0.2f, 0.4f, 0.6f, 1.0f)));
+  clone->Update(0, valid);
+  EXPECT_TRUE(SameColor(clone->EvalColor(sc), AColor(0.9f, 0.9f, 0.9f, 1.0f)));
+}
+
+// A map with its panel open; closed at the end of the test.
+struct OpenPanel {
+  explicit OpenPanel(Texmap& map) {
+    IMtlParams editor;
+    dialog = dynamic_cast<IAutoMParamDlg*>(map.CreateParamDlg(nullptr, &editor));
+    if (dialog != nullptr && dialog->GetMap() != nullptr) window = dialog->GetMap()->GetHWnd();
+  }
+  ~OpenPanel() {
+    if (dialog != nullptr) dialog->DeleteThis();
+  }
+  OpenPanel(const OpenPanel&) = delete;
+  OpenPanel& operator=(const OpenPanel&) = delete;
+  ParamDlg* OutputDialog() const { return dialog->NumDlgs() > 0 ? dialog->GetDlg(dialog->NumDlgs() - 1) : nullptr; }
+
+  IAutoMParamDlg* dialog = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(MapLifecycleTest, BlockChangesRefreshTheirControlOtherMessagesNothing) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  OpenPanel panel(*map);
+  ASSERT_NE(panel.window, nullptr);
+  const ParamID blend = Param(block, "blend");
+
+  // A script's write shows in the panel.
+  block.SetValue(blend, 0, 0.5f);
+  EXPECT_EQ(PanelSpinnerValue(panel.window, 1007), 0.5f);
+
+  // The value changes silently; only a change message from the block brings it to the panel.
+  IParamBlock2::StoredValue silent = *block.GetStoredValue(blend);
+  silent.f[0] = 0.25f;
+  ASSERT_TRUE(block.RestoreStoredValue(blend, silent));
+  PartID part = PART_ALL;
+  EXPECT_EQ(map->NotifyRefChanged(FOREVER, map->GetReference(0), part, REFMSG_CHANGE), REF_SUCCEED);
+  EXPECT_EQ(PanelSpinnerValue(panel.window, 1007), 0.5f) << "a change of the texture output refreshes nothing";
+  EXPECT_EQ(map->NotifyRefChanged(FOREVER, &block, part, REFMSG_TARGET_DELETED), REF_SUCCEED);
+  EXPECT_EQ(PanelSpinnerValue(panel.window, 1007), 0.5f) << "another message from the block refreshes nothing";
+  EXPECT_EQ(map->NotifyRefChanged(FOREVER, &block, part, REFMSG_CHANGE), REF_SUCCEED);
+  EXPECT_EQ(PanelSpinnerValue(panel.window, 1007), 0.25f);
+}
+
+TEST_F(MapLifecycleTest, PanelCarriesTheRolloutAndTheOutputPanelOfTheLatestMap) {
+  HostPtr<Texmap> first = CreateMap();
+  HostPtr<Texmap> second = CreateMap();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(first->SetDlgThing(nullptr));
+  {
+    OpenPanel firstPanel(*first);
+    ASSERT_NE(firstPanel.dialog, nullptr);
+    EXPECT_EQ(firstPanel.dialog->GetMap()->GetParamBlock(), first->GetParamBlock(0));
+    ParamDlg* firstOutput = firstPanel.OutputDialog();
+    ASSERT_NE(firstOutput, nullptr);
+    EXPECT_EQ(firstOutput->GetThing(), first->GetReference(0));
+    EXPECT_TRUE(first->SetDlgThing(firstOutput));
+    EXPECT_EQ(firstOutput->GetThing(), first->GetReference(0));
+    EXPECT_FALSE(first->SetDlgThing(firstPanel.dialog)) << "only the texture-output panel is taken";
+
+    OpenPanel secondPanel(*second);
+    ASSERT_NE(secondPanel.dialog, nullptr);
+    EXPECT_FALSE(first->SetDlgThing(firstOutput)) << "the older map's output panel is no longer the one";
+    ParamDlg* secondOutput = secondPanel.OutputDialog();
+    // The editor switching the latest output panel over to the first map.
+    EXPECT_TRUE(first->SetDlgThing(secondOutput));
+    EXPECT_EQ(secondOutput->GetThing(), first->GetReference(0));
+  }
+  EXPECT_EQ(OpenParamMapCount(), 0);
+}
+
+}  // namespace
+}  // namespace plugin_test
