@@ -15,6 +15,8 @@ constexpr int MAPSLOT_ENVIRON = 1;
 // Chunk IDs of the common map header that MtlBase::Save writes.
 constexpr USHORT MTLBASE_NAME_CHUNK = 0x1000;
 constexpr USHORT MTLBASE_FLAGS_CHUNK = 0x1001;
+// The chunk in which the host's own map classes keep their common map header.
+constexpr USHORT STAND_IN_MAP_HEADER_CHUNK = 0x2400;
 
 class ISubMap {
  public:

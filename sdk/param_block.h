@@ -174,7 +174,8 @@ class IParamBlock2 : public ReferenceTarget {
   int IDtoIndex(ParamID id) const;
   ParamID FindParamByName(const char* internalName) const;
 
-  // Every value parameter back to its default, keys dropped; references are left alone.
+  // Every value parameter back to its default (through the accessor's Set with callSetHandlers), keys dropped;
+  // references are left alone. Then REFMSG_CHANGE with LastNotifyParamID -1, and open panels show the defaults.
   void ResetAll(BOOL updateUI = TRUE, BOOL callSetHandlers = TRUE);
   // The open parameter map showing this block, or nullptr.
   IParamMap2* GetMap();
@@ -213,7 +214,8 @@ class IParamBlock2 : public ReferenceTarget {
   bool ReadNumbers(const ParamDef& def, int index, TimeValue t, float out[3], Interval& valid) const;
   void WriteNumbers(const ParamDef& def, int index, TimeValue t, const float in[3]);
   BOOL SetNumeric(ParamID id, TimeValue t, ParamType2 kind, const float in[3], int tabIndex);
-  BOOL SetReferenceParam(ParamID id, TimeValue t, ReferenceTarget* v, bool texmapOnly, int tabIndex);
+  BOOL SetReferenceParam(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex);
+  void ResetValues(bool callSetHandlers);
   BOOL GetReferenceParam(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& valid, int tabIndex);
   void Changed(ParamID id);
 
@@ -224,6 +226,9 @@ class IParamBlock2 : public ReferenceTarget {
 };
 
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+// The owner's block made from desc: its reference desc->refNumber in the host's record, any other reference that
+// is such a block, or what GetParamBlockByID answers; nullptr when it has none.
+IParamBlock2* FindParamBlockOfDesc(ReferenceMaker* owner, ParamBlockDesc2* desc);
 
 // While animation is on, SetValue of an animatable float or colour parameter sets a key at its time.
 void AnimateOn();

@@ -60,6 +60,8 @@ class ILoad {
   // Bytes left in the current chunk (or the whole input at the top level).
   std::size_t Remaining() const;
   int Depth() const { return static_cast<int>(open.size()); }
+  // Offset of the next byte to read from the start of the input.
+  std::size_t Position() const { return position; }
   // Closes chunks until `depth` remain open.
   IOResult CloseToDepth(int depth);
   bool Failed() const { return failed; }
@@ -88,3 +90,6 @@ IOResult LoadScene(const std::string& path, ReferenceTarget*& root, std::string*
 IOResult LoadSceneFromBytes(const unsigned char* data, std::size_t size, ReferenceTarget*& root,
                             std::string* error = nullptr);
 IOResult SaveSceneToBytes(ReferenceTarget* root, std::vector<unsigned char>& bytes, std::string* error = nullptr);
+// Test hook: makes the header's length and checksum match the bytes after it, so tests can reach the chunk reader
+// with damaged content.
+void RestampSceneChecksum(std::vector<unsigned char>& bytes);

@@ -8,7 +8,6 @@
 constexpr USHORT CONSTANT_TEXMAP_COLOR_CHUNK = 0x2200;
 constexpr USHORT IMAGE_TEXMAP_SIZE_CHUNK = 0x2300;
 constexpr USHORT IMAGE_TEXMAP_PIXELS_CHUNK = 0x2301;
-constexpr USHORT STAND_IN_MAP_HEADER_CHUNK = 0x2400;
 
 class ConstantTexmap : public Texmap {
  public:

@@ -1,0 +1,384 @@
+// Headless parameter maps: windows from the dialog template, bindings between controls and parameters, and the
+// host's list of open maps.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <strings.h>
+
+#include "sdk/class_desc.h"
+#include "sdk/panel_registry.h"
+#include "sdk/param_map.h"
+#include "sdk/resource_section.h"
+#include "sdk/texmap.h"
+
+namespace {
+
+bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+std::string LoadModuleText(HINSTANCE instance, int id) {
+  if (id <= 0) return std::string();
+  char buffer[256];
+  const int length = LoadStringA(instance, static_cast<UINT>(id), buffer, static_cast<int>(sizeof buffer));
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string FormatNumber(float v, bool integral) {
+  char buffer[64];
+  if (integral) {
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(v));
+  }
+  return buffer;
+}
+
+// A spinner's value within the parameter's range; a not-a-number goes to the low end, as a spinner never shows one.
+float ClampToRange(const ParamDef& def, float v) {
+  if (!def.hasRange) return std::isnan(v) ? 0.0f : v;
+  const bool integral = def.type != TYPE_FLOAT;
+  const float low = integral ? static_cast<float>(def.rangeLowInt) : def.rangeLowFloat;
+  const float high = integral ? static_cast<float>(def.rangeHighInt) : def.rangeHighFloat;
+  if (std::isnan(v) || v < low) return low;
+  if (v > high) return high;
+  return v;
+}
+
+int RoundToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return INT_MAX;
+  if (v <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(std::lround(v));
+}
+
+class ParamMap2 : public IParamMap2 {
+ public:
+  ParamMap2(IParamBlock2* block, IMtlParams* imp, HINSTANCE instance, int dialogTemplateId,
+            ParamMap2UserDlgProc* dlgProc)
+      : block(block), desc(block != nullptr ? block->GetDesc() : nullptr), imp(imp), dlgProc(dlgProc) {
+    BuildWindows(instance, dialogTemplateId);
+    BindControls(instance);
+  }
+
+  ~ParamMap2() override = default;
+
+  // Filled from the block before the user procedure hears of the panel.
+  void Open() {
+    RegisterOpenMap(this);
+    Invalidate();
+    SendMessageToDlgProc(WM_INITDIALOG, 0, 0);
+  }
+
+  void Close() {
+    UnregisterOpenMap(this);
+    SendMessageToDlgProc(WM_DESTROY, 0, 0);
+    if (dlgProc != nullptr) dlgProc->DeleteThis();
+  }
+
+  IParamBlock2* GetParamBlock() override { return block; }
+  void SetParamBlock(IParamBlock2* newBlock) override {
+    if (newBlock != nullptr && newBlock->GetDesc() != desc) return;
+    block = newBlock;
+    if (dlgProc != nullptr) dlgProc->SetParamBlock(newBlock);
+    Invalidate();
+  }
+  ParamBlockDesc2* GetDesc() override { return desc; }
+  HWND GetHWnd() override { return dialog.get(); }
+  TimeValue GetTime() override { return time; }
+  void SetTime(TimeValue t) override {
+    time = t;
+    Invalidate();
+    if (dlgProc != nullptr) dlgProc->Update(t);
+  }
+
+  void Invalidate(ParamID id) override {
+    for (const Binding& binding : bindings) {
+      if (binding.id == id) Show(binding);
+    }
+  }
+  void Invalidate() override {
+    for (const Binding& binding : bindings) Show(binding);
+  }
+
+  INT_PTR SendMessageToDlgProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (dlgProc == nullptr) return 0;
+    return dlgProc->DlgProc(time, this, dialog.get(), msg, wParam, lParam);
+  }
+
+  void ForgetTarget(ReferenceTarget* target) {
+    for (const Binding& binding : bindings) {
+      for (HWND window : binding.windows) {
+        if (window->mapTarget != target) continue;
+        window->mapTarget = nullptr;
+        window->text = "None";
+      }
+    }
+  }
+
+  void ControlEdited(HWND control, UINT msg, WPARAM wParam) {
+    if (const Binding* binding = FindBinding(control)) {
+      if (block != nullptr) {
+        Write(*binding, control);
+        Show(*binding);
+      }
+    }
+    SendMessageToDlgProc(msg, wParam, reinterpret_cast<LPARAM>(control));
+  }
+
+ private:
+  struct Binding {
+    ParamID id;
+    int controlType;
+    std::vector<HWND> windows;  // for spinners: the edit field, then the spinner
+  };
+
+  void BuildWindows(HINSTANCE instance, int dialogTemplateId) {
+    dialog = std::make_unique<HWND__>();
+    dialog->id = dialogTemplateId;
+    dialog->className = "#32770";
+    dialog->panel = this;
+    if (desc != nullptr) dialog->text = LoadModuleText(instance, desc->rolloutTitleStringId);
+    const DialogResource* resource = FindDialogResource(instance, dialogTemplateId);
+    if (resource == nullptr) return;
+    dialog->style = resource->style;
+    dialog->x = resource->x;
+    dialog->y = resource->y;
+    dialog->cx = resource->cx;
+    dialog->cy = resource->cy;
+    for (int i = 0; i < resource->itemCount && resource->items != nullptr; ++i) {
+      const DialogItemResource& item = resource->items[i];
+      auto window = std::make_unique<HWND__>();
+      window->id = item.id;
+      window->className = item.windowClass != nullptr ? item.windowClass : "";
+      window->text = item.text != nullptr ? item.text : "";
+      window->style = item.style;
+      window->x = item.x;
+      window->y = item.y;
+      window->cx = item.cx;
+      window->cy = item.cy;
+      window->parent = dialog.get();
+      dialog->children.push_back(std::move(window));
+    }
+  }
+
+  void BindControls(HINSTANCE instance) {
+    if (desc == nullptr) return;
+    for (int index = 0; index < desc->Count(); ++index) {
+      const ParamDef& def = desc->GetParamDefByIndex(index);
+      if (def.controlType == TYPE_NO_CONTROL) continue;
+      Binding binding{def.id, def.controlType, {}};
+      for (int controlId : def.controlIds) {
+        if (HWND window = GetDlgItem(dialog.get(), controlId)) binding.windows.push_back(window);
+      }
+      if (binding.windows.empty()) continue;
+      if (def.controlType == TYPE_INTLISTBOX) {
+        for (HWND window : binding.windows) {
+          window->items.clear();
+          for (int stringId : def.listItemStringIds) window->items.push_back(LoadModuleText(instance, stringId));
+        }
+      }
+      bindings.push_back(std::move(binding));
+    }
+  }
+
+  const Binding* FindBinding(HWND control) const {
+    for (const Binding& binding : bindings) {
+      if (std::find(binding.windows.begin(), binding.windows.end(), control) != binding.windows.end()) return &binding;
+    }
+    return nullptr;
+  }
+
+  // The parameter's value at the panel's time into its controls; nothing is notified.
+  void Show(const Binding& binding) {
+    if (block == nullptr) return;
+    const ParamDef* def = desc->GetParamDef(binding.id);
+    if (def == nullptr) return;
+    switch (binding.controlType) {
+      case TYPE_SPINNER: {
+        const bool integral = def->type != TYPE_FLOAT;
+        const float v = integral ? static_cast<float>(block->GetInt(binding.id, time)) : block->GetFloat(binding.id, time);
+        for (HWND window : binding.windows) {
+          window->value = v;
+          if (SameClass(window->className, kCustEditClass) || SameClass(window->className, "Edit")) {
+            window->text = FormatNumber(v, integral);
+          }
+        }
+        break;
+      }
+      case TYPE_COLORSWATCH: {
+        const Color c = block->GetColor(binding.id, time);
+        for (HWND window : binding.windows) window->color = AColor(c, window->color.a);
+        break;
+      }
+      case TYPE_SINGLECHEKBOX: {
+        const int checked = block->GetInt(binding.id, time) != 0 ? 1 : 0;
+        for (HWND window : binding.windows) window->checked = checked;
+        break;
+      }
+      case TYPE_INTLISTBOX: {
+        const int value = block->GetInt(binding.id, time);
+        for (HWND window : binding.windows) {
+          window->selection = value >= 0 && static_cast<std::size_t>(value) < window->items.size() ? value : -1;
+        }
+        break;
+      }
+      case TYPE_TEXMAPBUTTON: {
+        ReferenceTarget* target = block->GetReferenceTarget(binding.id, time);
+        std::string text = "None";
+        if (auto* map = dynamic_cast<MtlBase*>(target)) {
+          text = map->GetName();
+          if (text.empty()) map->GetClassName(text);
+        } else if (target != nullptr) {
+          target->GetClassName(text);
+        }
+        for (HWND window : binding.windows) {
+          window->mapTarget = target;
+          window->text = text;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void Write(const Binding& binding, HWND control) {
+    const ParamDef* def = desc->GetParamDef(binding.id);
+    if (def == nullptr) return;
+    switch (binding.controlType) {
+      case TYPE_SPINNER: {
+        const float v = ClampToRange(*def, control->value);
+        if (def->type == TYPE_FLOAT) {
+          block->SetValue(binding.id, time, v);
+        } else {
+          block->SetValue(binding.id, time, RoundToInt(v));
+        }
+        break;
+      }
+      case TYPE_COLORSWATCH:
+        block->SetValue(binding.id, time, control->color.ToColor());
+        break;
+      case TYPE_SINGLECHEKBOX:
+        block->SetValue(binding.id, time, control->checked != 0 ? 1 : 0);
+        break;
+      case TYPE_INTLISTBOX:
+        block->SetValue(binding.id, time, control->selection);
+        break;
+      case TYPE_TEXMAPBUTTON:
+        if (def->type == TYPE_TEXMAP) {
+          block->SetValue(binding.id, time, dynamic_cast<Texmap*>(control->mapTarget));
+        } else {
+          block->SetValue(binding.id, time, control->mapTarget);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  IParamBlock2* block;
+  ParamBlockDesc2* desc;
+  IMtlParams* imp;
+  ParamMap2UserDlgProc* dlgProc;
+  std::unique_ptr<HWND__> dialog;
+  std::vector<Binding> bindings;
+  TimeValue time = 0;
+};
+
+struct OpenMaps {
+  std::mutex mutex;
+  std::vector<IParamMap2*> maps;
+};
+
+OpenMaps& TheOpenMaps() {
+  static OpenMaps open;
+  return open;
+}
+
+std::vector<IParamMap2*> SnapshotOpenMaps() {
+  OpenMaps& open = TheOpenMaps();
+  std::lock_guard lock(open.mutex);
+  return open.maps;
+}
+
+}  // namespace
+
+void RegisterOpenMap(IParamMap2* map) {
+  OpenMaps& open = TheOpenMaps();
+  std::lock_guard lock(open.mutex);
+  open.maps.push_back(map);
+}
+
+void UnregisterOpenMap(IParamMap2* map) {
+  OpenMaps& open = TheOpenMaps();
+  std::lock_guard lock(open.mutex);
+  open.maps.erase(std::remove(open.maps.begin(), open.maps.end(), map), open.maps.end());
+}
+
+bool IsOpenMap(IParamMap2* map) {
+  OpenMaps& open = TheOpenMaps();
+  std::lock_guard lock(open.mutex);
+  return std::find(open.maps.begin(), open.maps.end(), map) != open.maps.end();
+}
+
+int OpenParamMapCount() {
+  OpenMaps& open = TheOpenMaps();
+  std::lock_guard lock(open.mutex);
+  return static_cast<int>(open.maps.size());
+}
+
+void InvalidateMapsOfDesc(ParamBlockDesc2* desc, ParamID id, bool allParams) {
+  // A refresh may close no panel, but each map is checked again in case a procedure did.
+  for (IParamMap2* map : SnapshotOpenMaps()) {
+    if (!IsOpenMap(map) || map->GetParamBlock() == nullptr || map->GetDesc() != desc) continue;
+    if (allParams) {
+      map->Invalidate();
+    } else {
+      map->Invalidate(id);
+    }
+  }
+}
+
+void InvalidateMapsOfBlock(IParamBlock2* block) {
+  for (IParamMap2* map : SnapshotOpenMaps()) {
+    if (IsOpenMap(map) && map->GetParamBlock() == block) map->Invalidate();
+  }
+}
+
+void DetachMapsOfBlock(IParamBlock2* block) {
+  for (IParamMap2* map : SnapshotOpenMaps()) {
+    if (map->GetParamBlock() == block) static_cast<ParamMap2*>(map)->SetParamBlock(nullptr);
+  }
+}
+
+IParamMap2* FindMapOfBlock(IParamBlock2* block) {
+  const std::vector<IParamMap2*> maps = SnapshotOpenMaps();
+  for (auto it = maps.rbegin(); it != maps.rend(); ++it) {
+    if ((*it)->GetParamBlock() == block) return *it;
+  }
+  return nullptr;
+}
+
+void ForgetTargetInOpenMaps(ReferenceTarget* target) {
+  for (IParamMap2* map : SnapshotOpenMaps()) static_cast<ParamMap2*>(map)->ForgetTarget(target);
+}
+
+IParamMap2* CreateCPParamMap2(IParamBlock2* block, IMtlParams* imp, HINSTANCE instance, int dialogTemplateId,
+                              ParamMap2UserDlgProc* dlgProc) {
+  auto* map = new ParamMap2(block, imp, instance, dialogTemplateId, dlgProc);
+  map->Open();
+  return map;
+}
+
+void DestroyCPParamMap2(IParamMap2* map) {
+  if (map == nullptr) return;
+  auto* concrete = static_cast<ParamMap2*>(map);
+  concrete->Close();
+  delete concrete;
+}
+
+void PanelControlEdited(HWND control, UINT msg, WPARAM wParam) {
+  IParamMap2* map = PanelOfWindow(control);
+  if (map == nullptr || !IsOpenMap(map)) return;
+  static_cast<ParamMap2*>(map)->ControlEdited(control, msg, wParam);
+}
