@@ -1,0 +1,44 @@
+#pragma once
+// The four subcommands, each given its already-parsed command line.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct MapSetupOptions {
+  std::string modulePath;              // empty: PluginSession::DefaultModulePath()
+  std::string scenePath;               // --scene
+  std::vector<std::string> presets;    // --preset, applied before --set
+  std::vector<std::string> sets;       // --set NAME=VALUE
+  std::string timeText = "0";          // --time, host ticks
+};
+
+struct RenderOptions {
+  MapSetupOptions setup;
+  std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string saveScenePath;
+  std::string sizeText;     // "WxH"
+  std::string threadsText;  // empty: all cores
+  std::string depthText;    // empty: the format's default
+  std::string outputPath;
+  bool quiet = false;
+};
+
+struct EvalOptions {
+  MapSetupOptions setup;
+  std::string threadsText;
+};
+
+struct ParamsOptions {
+  MapSetupOptions setup;
+};
+
+struct InfoOptions {
+  std::string modulePath;
+};
+
+// Each returns the exit status or throws ToolError.
+int RunRender(const RenderOptions& options);
+int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
+int RunParams(const ParamsOptions& options, std::FILE* output);
+int RunInfo(const InfoOptions& options, std::FILE* output);

@@ -1,0 +1,95 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sdk/texmap.h"
+#include "tools/commands.h"
+#include "tools/eval_protocol.h"
+#include "tools/line_reader.h"
+#include "tools/map_setup.h"
+#include "tools/parallel_shading.h"
+#include "tools/tool_error.h"
+
+namespace {
+
+// Samples shaded together: each input becomes a block-long, one-pixel-high image sub-map, so the colours reach
+// the map through its sub-maps unchanged, and the block's pixels are shared out over the threads.
+constexpr int kBlockSamples = 16384;
+constexpr int kSpanPixels = 1024;
+
+void WriteAll(std::FILE* output, const std::string& text) {
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), output) != text.size()) {
+    throw Failure("cannot write the results", "check where standard output goes");
+  }
+}
+
+}  // namespace
+
+int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) {
+  const int threads = ParseThreadsOption(options.threadsText);
+  PreparedMap prepared = PrepareMap(options.setup);
+  Texmap& map = prepared.session->Map();
+
+  // The map owns the three sub-maps from here on; the tool keeps their addresses to refill them between blocks.
+  ImageTexmap* inputs[3];
+  for (int slot = 0; slot < 3; ++slot) {
+    inputs[slot] = new ImageTexmap;
+    map.SetSubTexmap(slot, inputs[slot]);
+  }
+
+  LineReader reader(inputDescriptor);
+  std::vector<float> colours[3];
+  std::vector<float> results;
+  std::string text;
+  std::string_view line;
+  bool more = true;
+  while (more) {
+    for (auto& colour : colours) {
+      colour.clear();
+      colour.reserve(static_cast<std::size_t>(kBlockSamples) * 4);
+    }
+    int count = 0;
+    std::string problem;
+    long long problemLine = 0;
+    while (count < kBlockSamples && (more = reader.Next(line))) {
+      const EvalLine parsed = ParseEvalLine(line);
+      if (parsed.kind == EvalLineKind::skipped) continue;
+      if (parsed.kind == EvalLineKind::malformed) {
+        problem = parsed.problem;
+        problemLine = reader.LineNumber();
+        break;
+      }
+      for (int slot = 0; slot < 3; ++slot) {
+        colours[slot].insert(colours[slot].end(), parsed.sample.begin() + slot * 4, parsed.sample.begin() + slot * 4 + 4);
+      }
+      ++count;
+    }
+    if (count > 0) {
+      for (int slot = 0; slot < 3; ++slot) inputs[slot]->SetImage(count, 1, std::move(colours[slot]));
+      Interval valid = FOREVER;
+      map.Update(prepared.time, valid);
+      results.resize(static_cast<std::size_t>(count) * 4);
+      ShadingRequest request;
+      request.width = count;
+      request.height = 1;
+      request.time = prepared.time;
+      request.threads = threads;
+      request.spanPixels = kSpanPixels;
+      request.rgbaOut = results.data();
+      ShadeInParallel(map, request);
+      text.clear();
+      for (int i = 0; i < count; ++i) {
+        const float* c = results.data() + static_cast<std::size_t>(i) * 4;
+        AppendEvalResult(text, c[0], c[1], c[2], c[3]);
+      }
+      WriteAll(output, text);
+    }
+    if (!problem.empty()) {
+      std::fflush(output);
+      throw Failure("line " + std::to_string(problemLine) + " of standard input: " + problem,
+                    "give 12 numbers a line: background, foreground and foreground B, each r g b a");
+    }
+  }
+  if (std::fflush(output) != 0) throw Failure("cannot write the results", "check where standard output goes");
+  return 0;
+}

@@ -1,0 +1,179 @@
+// huewright: renders pictures, evaluates colours and shows the settings of the Huewright map, driving the
+// plug-in module exactly as the host does.
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "tools/atomic_output_file.h"
+#include "tools/commands.h"
+#include "tools/name_suggestions.h"
+#include "tools/tool_error.h"
+
+namespace {
+
+const char* const kSubcommands[] = {"render", "eval", "params", "info"};
+
+void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset) {
+  command.add_option("--scene", setup.scenePath, "Start from a scene saved with render --save-scene, e.g. --scene grade.hws")
+      ->type_name("FILE");
+  if (withPreset) {
+    command.add_option("--preset", setup.presets, "Start from a grade of ours before --set, e.g. --preset demo")
+        ->type_name("NAME")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  }
+  command
+      .add_option("--set", setup.sets,
+                  "Set a parameter by internal name (repeatable; huewright params lists them): a number, a list "
+                  "index or item text, 0/1/true/false, or r,g,b, e.g. --set blend=0.5 --set globalOperation=Multiply "
+                  "--set color1=1,0.5,0")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command.add_option("--time", setup.timeText, "Host time in ticks (4800 a second), e.g. --time 160")->type_name("T");
+}
+
+std::string SubcommandSuggestion(const std::string& word) {
+  std::vector<std::string> names(std::begin(kSubcommands), std::end(kSubcommands));
+  return "did you mean " + NearestNames(word, names, 1).front() + "? (subcommands: render, eval, params, info)";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallOutputCleanupOnSignals();
+
+  CLI::App app{"huewright: the Huewright colour-correction map outside the host. It loads the plug-in module, "
+               "sets the map's parameters by internal name, renders pictures on all cores and evaluates colours.",
+               "huewright"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", "huewright 0.81");
+  std::string modulePath;
+  app.add_option("--module", modulePath,
+                 "Plug-in module to load instead of huewright.dlt beside the tool (or $HUEWRIGHT_MODULE), "
+                 "e.g. --module /opt/huewright/huewright.dlt")
+      ->type_name("FILE");
+  app.footer(
+      "Examples:\n"
+      "  huewright render -o chart.png                          the built-in test chart, ungraded\n"
+      "  huewright render --preset demo -o demo.png              the chart under our demo grade\n"
+      "  huewright render --background photo.jpg --set inputGamma=0.8 -o graded.exr\n"
+      "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
+      "  huewright params --scene grade.hws\n"
+      "  huewright info\n"
+      "Each subcommand has its own --help. Exit status: 0 success, 1 failure, 2 usage error.");
+
+  RenderOptions render;
+  CLI::App* renderCommand = app.add_subcommand(
+      "render",
+      "Render a picture. Each given image becomes that input's sub-map, sampled by UV at pixel centres, so images of "
+      "different sizes are fine; an input without an image is its constant colour, and without a background image "
+      "the built-in test chart (colour ramps, grey ramps, skin-like and saturated patches) is the background.");
+  renderCommand->add_option("--background", render.backgroundPath, "Background image (input 1), e.g. --background photo.png")
+      ->type_name("IMG");
+  renderCommand->add_option("--foreground", render.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
+      ->type_name("IMG");
+  renderCommand
+      ->add_option("--foreground-b", render.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
+      ->type_name("IMG");
+  AddSetupOptions(*renderCommand, render.setup, true);
+  renderCommand->add_option("--save-scene", render.saveScenePath,
+                            "Save the map with its settings and images as a scene, e.g. --save-scene grade.hws")
+      ->type_name("FILE");
+  renderCommand->add_option("--size", render.sizeText,
+                            "Output size (default: the background image's, or 1024x576 for the chart), e.g. --size 1920x1080")
+      ->type_name("WxH");
+  renderCommand->add_option("--threads", render.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
+      ->type_name("N");
+  renderCommand->add_option("--depth", render.depthText,
+                            "Sample depth: 8 or 16 (png), 8 (jpg), 8, 16, half or float (tif; default 16), half or "
+                            "float (exr; default float), e.g. --depth 16")
+      ->type_name("D");
+  renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
+  renderCommand->add_option("-o,--output", render.outputPath,
+                            "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png")
+      ->type_name("OUT")
+      ->required();
+  renderCommand->footer(
+      "Examples:\n"
+      "  huewright render -o chart.png\n"
+      "  huewright render --preset demo --size 1920x1080 -o demo.png\n"
+      "  huewright render --background photo.jpg --set lowTintValue=0.6 --set lowTintStrength=0.4 -o graded.png\n"
+      "  huewright render --background a.png --foreground b.exr --set redSource=FG --save-scene mix.hws -o mix.exr\n"
+      "  huewright render --scene mix.hws --time 4800 -o frame30.exr\n"
+      "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1; "
+      "alpha is kept where the format has it.");
+
+  EvalOptions eval;
+  CLI::App* evalCommand = app.add_subcommand(
+      "eval",
+      "Evaluate the map for colours read from standard input: one sample a line, 12 numbers (background r g b a, "
+      "foreground r g b a, foreground B r g b a; nan, inf and -inf accepted; blank and # lines skipped). Prints "
+      "r g b a of the map's colour a line, as printf %.9g prints them.");
+  AddSetupOptions(*evalCommand, eval.setup, true);
+  evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
+      ->type_name("N");
+  evalCommand->footer(
+      "Examples:\n"
+      "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
+      "  huewright eval --scene grade.hws < samples.txt > colours.txt");
+
+  ParamsOptions params;
+  CLI::App* paramsCommand = app.add_subcommand(
+      "params", "List the map's 50 parameters: ID, internal name, display name, type, value, default, range, items.");
+  AddSetupOptions(*paramsCommand, params.setup, true);
+  paramsCommand->footer(
+      "Examples:\n"
+      "  huewright params\n"
+      "  huewright params --scene grade.hws --time 160\n"
+      "  huewright params --preset demo");
+
+  CLI::App* infoCommand = app.add_subcommand(
+      "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "
+              "super class ID and library version.");
+  infoCommand->footer("Example:\n  huewright info");
+
+  // A misspelt subcommand gets a suggestion rather than CLI11's "argument was not expected".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    bool known = false;
+    for (const char* name : kSubcommands) known = known || word == name;
+    if (!known) {
+      std::fprintf(stderr, "%s\n", ErrorLine("unknown subcommand \"" + word + "\"; " + SubcommandSuggestion(word)).c_str());
+      return static_cast<int>(ExitStatus::usage);
+    }
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    std::string where = "huewright";
+    for (CLI::App* command : app.get_subcommands()) where += " " + command->get_name();
+    std::fprintf(stderr, "%s\n", ErrorLine(std::string(error.what()) + "; see " + where + " --help").c_str());
+    return static_cast<int>(ExitStatus::usage);
+  }
+
+  try {
+    render.setup.modulePath = eval.setup.modulePath = params.setup.modulePath = modulePath;
+    if (renderCommand->parsed()) return RunRender(render);
+    if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
+    if (paramsCommand->parsed()) return RunParams(params, stdout);
+    if (infoCommand->parsed()) return RunInfo(InfoOptions{modulePath}, stdout);
+  } catch (const ToolError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());
+    return static_cast<int>(error.Status());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s\n", ErrorLine("out of memory; use smaller pictures or fewer threads").c_str());
+    return static_cast<int>(ExitStatus::failure);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", ErrorLine(std::string(error.what()) + "; please report this").c_str());
+    return static_cast<int>(ExitStatus::failure);
+  }
+  return static_cast<int>(ExitStatus::usage);
+}

@@ -1,0 +1,52 @@
+#include "tools/map_setup.h"
+
+#include "sdk/param_block.h"
+#include "tools/parallel_shading.h"
+#include "tools/parameter_assignment.h"
+#include "tools/presets.h"
+#include "tools/tool_error.h"
+#include "tools/value_text.h"
+
+namespace {
+
+constexpr int kMaxThreads = 1024;
+
+}  // namespace
+
+TimeValue ParseTimeOption(const std::string& text) {
+  const auto value = ParseInt(TrimSpaces(text));
+  if (!value) {
+    throw UsageError("--time \"" + text + "\" is not a whole number of ticks",
+                     "give host ticks, 4800 a second, e.g. --time 160 for frame 1 at 30 fps");
+  }
+  return *value;
+}
+
+int ParseThreadsOption(const std::string& text) {
+  if (text.empty()) return AvailableCores();
+  const auto value = ParseInt(TrimSpaces(text));
+  if (!value || *value < 1 || *value > kMaxThreads) {
+    throw UsageError("--threads \"" + text + "\" is not a thread count",
+                     "give a whole number from 1 to " + std::to_string(kMaxThreads) + ", e.g. --threads 4");
+  }
+  return *value;
+}
+
+PreparedMap PrepareMap(const MapSetupOptions& options) {
+  PreparedMap prepared;
+  prepared.time = ParseTimeOption(options.timeText);
+  for (const std::string& name : options.presets) FindGradePreset(name);
+  for (const std::string& text : options.sets) SplitAssignment(text);
+
+  prepared.session = std::make_unique<PluginSession>(options.modulePath.empty() ? PluginSession::DefaultModulePath()
+                                                                               : options.modulePath);
+  if (!options.scenePath.empty()) prepared.session->LoadSceneFile(options.scenePath);
+  prepared.catalog =
+      std::make_unique<ParameterCatalog>(prepared.session->BlockDesc(), prepared.session->ModuleInstance());
+  IParamBlock2& block = prepared.session->Block();
+  for (const std::string& name : options.presets) {
+    ApplyAssignments(block, *prepared.catalog, FindGradePreset(name).assignments, prepared.time);
+  }
+  ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time);
+  return prepared;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The steps every subcommand shares: load the module, create or load the map, apply presets and --set.
+
+#include <memory>
+#include <string>
+
+#include "tools/commands.h"
+#include "tools/parameter_catalog.h"
+#include "tools/plugin_session.h"
+
+struct PreparedMap {
+  std::unique_ptr<PluginSession> session;
+  std::unique_ptr<ParameterCatalog> catalog;
+  TimeValue time = 0;
+};
+
+// Throws ToolError: usage for bad values and names, failure for the module and scene files.
+PreparedMap PrepareMap(const MapSetupOptions& options);
+
+TimeValue ParseTimeOption(const std::string& text);
+// Empty text: every core the process may use.
+int ParseThreadsOption(const std::string& text);

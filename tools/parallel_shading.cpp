@@ -1,0 +1,81 @@
+#include "tools/parallel_shading.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sdk/texmap.h"
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const ShadingProgress& progress) {
+  const int width = request.width;
+  const int height = request.height;
+  if (width <= 0 || height <= 0) return {};
+  const long long span = request.spanPixels > 0 ? std::min(request.spanPixels, width) : width;
+  const long long spansPerRow = (width + span - 1) / span;
+  const long long totalSpans = spansPerRow * height;
+  const int threads = static_cast<int>(std::clamp<long long>(request.threads, 1, std::max(1LL, totalSpans)));
+
+  std::atomic<long long> nextSpan{0};
+  std::atomic<long long> spansDone{0};
+  std::mutex mutex;
+  std::condition_variable allDone;
+  int threadsFinished = 0;
+
+  auto shade = [&] {
+    for (;;) {
+      const long long spanIndex = nextSpan.fetch_add(1, std::memory_order_relaxed);
+      if (spanIndex >= totalSpans) break;
+      const int y = static_cast<int>(spanIndex / spansPerRow);
+      const int x0 = static_cast<int>((spanIndex % spansPerRow) * span);
+      const int x1 = static_cast<int>(std::min<long long>(x0 + span, width));
+      float* out = request.rgbaOut + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+      for (int x = x0; x < x1; ++x, out += 4) {
+        ShadeContext context = MakePixelShadeContext(x, y, width, height, request.time);
+        const AColor colour = map.EvalColor(context);
+        out[0] = colour.r;
+        out[1] = colour.g;
+        out[2] = colour.b;
+        out[3] = colour.a;
+      }
+      spansDone.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ++threadsFinished;
+    allDone.notify_one();
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  for (int i = 0; i < threads; ++i) workers.emplace_back(shade);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (threadsFinished < threads) {
+      allDone.wait_for(lock, std::chrono::milliseconds(100), [&] { return threadsFinished == threads; });
+      if (progress && threadsFinished < threads) {
+        lock.unlock();
+        progress(static_cast<double>(spansDone.load(std::memory_order_relaxed)) / static_cast<double>(totalSpans));
+        lock.lock();
+      }
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(end - start).count(), threads};
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The tool's host side: the loaded plug-in module, its class descriptor and the one map the tool works on,
+// reached exactly as the host reaches them (exports, Create, the map's parameter block, scene files).
+
+#include <memory>
+#include <string>
+
+#include "sdk/max_types.h"
+
+class PluginModule;
+class ClassDesc;
+class Texmap;
+class IParamBlock2;
+class ParamBlockDesc2;
+
+class PluginSession {
+ public:
+  // The module file: $HUEWRIGHT_MODULE when set, otherwise huewright.dlt beside the running program.
+  static std::string DefaultModulePath();
+
+  // Loads the module and creates a map through its class descriptor; throws ToolError (failure).
+  explicit PluginSession(const std::string& modulePath);
+  ~PluginSession();  // deletes the map before the module goes
+  PluginSession(const PluginSession&) = delete;
+  PluginSession& operator=(const PluginSession&) = delete;
+
+  PluginModule& Module() { return *module_; }
+  ClassDesc& Descriptor() { return *descriptor_; }
+  Texmap& Map() { return *map_; }
+  IParamBlock2& Block();
+  ParamBlockDesc2& BlockDesc();
+  HINSTANCE ModuleInstance();
+
+  // Replaces the map by the one a scene file holds; throws ToolError (failure) for unreadable, corrupt or foreign
+  // files, leaving the current map in place.
+  void LoadSceneFile(const std::string& path);
+  // Saves the map (settings, texture output and sub-maps) as a scene file; throws ToolError (failure).
+  void SaveSceneFile(const std::string& path);
+
+  // A string of the module's string table, copied ("" when missing).
+  std::string ModuleString(int id);
+
+  // A fresh map of the module's class (through Create), owned by the caller (delete through DeleteThis).
+  Texmap* CreateMap();
+
+ private:
+  void AdoptMap(Texmap* map);
+
+  std::unique_ptr<PluginModule> module_;
+  ClassDesc* descriptor_ = nullptr;
+  Texmap* map_ = nullptr;
+};
+
+// Deletes a host object through DeleteThis.
+struct HostObjectDeleter {
+  template <typename T>
+  void operator()(T* object) const {
+    if (object != nullptr) object->DeleteThis();
+  }
+};

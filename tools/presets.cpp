@@ -1,0 +1,30 @@
+#include "tools/presets.h"
+
+#include "tools/name_suggestions.h"
+#include "tools/tool_error.h"
+
+const std::vector<GradePreset>& GradePresets() {
+  // The demo grade shows each stage at work on the chart: lifted blacks and a brighter middle (levels), cool
+  // shadows, warm midtones and golden highlights (range tints), richer midtones and a slightly turned hue.
+  // The tint colours match their value and strength, as the panel would show them.
+  static const std::vector<GradePreset> presets = {
+      {"demo",
+       "levels, cool shadows, warm mids, golden highlights, more saturation",
+       {"inputLow=0.03", "inputGamma=0.8", "inputHigh=0.95", "outputLow=0.04", "outputHigh=0.97",
+        "lowTintValue=0.6", "lowTintStrength=0.5", "lowTint=0.5,0.7,1",
+        "midTintValue=0.07", "midTintStrength=0.25", "midTint=1,0.855,0.75",
+        "highlightTintValue=0.13", "highlightTintStrength=0.35", "highlightTint=1,0.923,0.65",
+        "midSatValue=1.4", "lowSatValue=1.1", "highlightSatValue=0.9", "midHueValue=0.02",
+        "satMultMaster=1.1"}},
+  };
+  return presets;
+}
+
+const GradePreset& FindGradePreset(const std::string& name) {
+  std::vector<std::string> names;
+  for (const GradePreset& preset : GradePresets()) {
+    if (name == preset.name) return preset;
+    names.push_back(preset.name);
+  }
+  throw UsageError("unknown preset \"" + name + "\"", "use --preset " + JoinAlternatives(names));
+}
