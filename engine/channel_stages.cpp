@@ -8,9 +8,14 @@ namespace {
 
 // An operation outside the list acts as "Do Nothing (Pass Through BG)" in all three stages, so a corrupt value
 // keeps the background's channel instead of inventing one.
-ChannelOp ToChannelOp(std::int32_t value) {
-  if (value < 0 || value > static_cast<std::int32_t>(ChannelOp::Saturation)) return ChannelOp::PassThrough;
-  return static_cast<ChannelOp>(value);
+bool IsPassThrough(std::int32_t operation) {
+  return operation == static_cast<std::int32_t>(ChannelOp::PassThrough) ||
+         static_cast<std::uint32_t>(operation) > static_cast<std::uint32_t>(ChannelOp::Saturation);
+}
+
+bool IsOverride(std::int32_t operation) {
+  return operation >= static_cast<std::int32_t>(ChannelOp::Hue) &&
+         operation <= static_cast<std::int32_t>(ChannelOp::Saturation);
 }
 
 // A source outside the list reads the background, for the selection and the override alike.
@@ -23,55 +28,58 @@ const AColor& SourceColor(std::int32_t source, const AColor& background, const A
   }
 }
 
-float SelectedChannel(std::int32_t operation, const AColor& source, float backgroundChannel) {
-  switch (ToChannelOp(operation)) {
-    case ChannelOp::Red: return source.r;
-    case ChannelOp::Green: return source.g;
-    case ChannelOp::Blue: return source.b;
-    case ChannelOp::Alpha: return source.a;
-    case ChannelOp::Black: return 0.0f;
-    case ChannelOp::White: return 1.0f;
-    case ChannelOp::MidGrey: return 0.5f;
-    default: return backgroundChannel;  // pass-through and the placeholders of operations 8-11
+struct Inputs {
+  const AColor& background;
+  const AColor& foreground;
+  const AColor& foregroundB;
+};
+
+float SelectedChannel(std::int32_t operation, std::int32_t source, const Inputs& in, float backgroundChannel) {
+  switch (operation) {
+    case static_cast<std::int32_t>(ChannelOp::Red): return SourceColor(source, in.background, in.foreground, in.foregroundB).r;
+    case static_cast<std::int32_t>(ChannelOp::Green): return SourceColor(source, in.background, in.foreground, in.foregroundB).g;
+    case static_cast<std::int32_t>(ChannelOp::Blue): return SourceColor(source, in.background, in.foreground, in.foregroundB).b;
+    case static_cast<std::int32_t>(ChannelOp::Alpha): return SourceColor(source, in.background, in.foreground, in.foregroundB).a;
+    case static_cast<std::int32_t>(ChannelOp::Black): return 0.0f;
+    case static_cast<std::int32_t>(ChannelOp::White): return 1.0f;
+    case static_cast<std::int32_t>(ChannelOp::MidGrey): return 0.5f;
+    default: return backgroundChannel;  // pass-through, the placeholders of operations 8-11, unknown values
   }
 }
 
-void OverrideChannel(std::int32_t operation, const AColor& source, float& component) {
-  switch (ToChannelOp(operation)) {
-    case ChannelOp::Hue: component = RgbToHls(source).r; break;
-    case ChannelOp::Luminance: component = RgbToHls(source).g; break;
-    case ChannelOp::Value: component = RgbToHsv(source).b; break;
-    case ChannelOp::Saturation: component = RgbToHsv(source).g; break;
-    default: break;
+void OverrideChannel(std::int32_t operation, std::int32_t source, const Inputs& in, float& component) {
+  if (!IsOverride(operation)) return;
+  const AColor& color = SourceColor(source, in.background, in.foreground, in.foregroundB);
+  switch (operation) {
+    case static_cast<std::int32_t>(ChannelOp::Hue): component = RgbToHls(color).r; break;
+    case static_cast<std::int32_t>(ChannelOp::Luminance): component = RgbToHls(color).g; break;
+    case static_cast<std::int32_t>(ChannelOp::Value): component = RgbToHsv(color).b; break;
+    default: component = RgbToHsv(color).g; break;  // saturation
   }
 }
 
 void RestoreChannel(std::int32_t operation, float backgroundChannel, float& component) {
-  if (ToChannelOp(operation) == ChannelOp::PassThrough) component = backgroundChannel;
+  if (IsPassThrough(operation)) component = backgroundChannel;
 }
 
 }  // namespace
 
 AColor SelectChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                       const ShadingParams& params) {
-  const auto source = [&](std::int32_t s) -> const AColor& {
-    return SourceColor(s, background, foreground, foregroundB);
-  };
-  return {SelectedChannel(params.redOperation, source(params.redSource), background.r),
-          SelectedChannel(params.greenOperation, source(params.greenSource), background.g),
-          SelectedChannel(params.blueOperation, source(params.blueSource), background.b),
-          SelectedChannel(params.alphaOperation, source(params.alphaSource), background.a)};
+  const Inputs in{background, foreground, foregroundB};
+  return {SelectedChannel(params.redOperation, params.redSource, in, background.r),
+          SelectedChannel(params.greenOperation, params.greenSource, in, background.g),
+          SelectedChannel(params.blueOperation, params.blueSource, in, background.b),
+          SelectedChannel(params.alphaOperation, params.alphaSource, in, background.a)};
 }
 
 void OverrideComponents(AColor& workColor, const AColor& background, const AColor& foreground,
                         const AColor& foregroundB, const ShadingParams& params) {
-  const auto source = [&](std::int32_t s) -> const AColor& {
-    return SourceColor(s, background, foreground, foregroundB);
-  };
-  OverrideChannel(params.redOperation, source(params.redSource), workColor.r);
-  OverrideChannel(params.greenOperation, source(params.greenSource), workColor.g);
-  OverrideChannel(params.blueOperation, source(params.blueSource), workColor.b);
-  OverrideChannel(params.alphaOperation, source(params.alphaSource), workColor.a);
+  const Inputs in{background, foreground, foregroundB};
+  OverrideChannel(params.redOperation, params.redSource, in, workColor.r);
+  OverrideChannel(params.greenOperation, params.greenSource, in, workColor.g);
+  OverrideChannel(params.blueOperation, params.blueSource, in, workColor.b);
+  OverrideChannel(params.alphaOperation, params.alphaSource, in, workColor.a);
 }
 
 void RestorePassThrough(AColor& workColor, const AColor& background, const ShadingParams& params) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+
 namespace huewright {
 namespace {
 
@@ -22,24 +23,21 @@ Extremes FindExtremes(const AColor& c) {
   return {max, min};
 }
 
-// Used only when delta is not 0.
+// Used only when delta is not 0. All three candidates are formed and one is picked, which lets the compiler
+// avoid a jump on which channel is the maximum.
 float HueFromExtremes(const AColor& c, float max, float delta) {
   const float dR = ((max - c.r) / 6.0f + delta / 2.0f) / delta;
   const float dG = ((max - c.g) / 6.0f + delta / 2.0f) / delta;
   const float dB = ((max - c.b) / 6.0f + delta / 2.0f) / delta;
-  float hue;
-  if (c.r == max) {
-    hue = dB - dG;
-  } else if (c.g == max) {
-    hue = kOneThird + dR - dB;
-  } else if (c.b == max) {
-    hue = kTwoThirds + dG - dR;
-  } else {
-    // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
-    hue = std::numeric_limits<float>::quiet_NaN();
-  }
-  if (hue < 0.0f) hue += 1.0f;
-  if (hue > 1.0f) hue -= 1.0f;
+  const float fromRed = dB - dG;
+  const float fromGreen = kOneThird + dR - dB;
+  const float fromBlue = kTwoThirds + dG - dR;
+  // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
+  float hue = (c.b == max ? fromBlue : std::numeric_limits<float>::quiet_NaN());
+  hue = (c.g == max ? fromGreen : hue);
+  hue = (c.r == max ? fromRed : hue);  // ties go to the earlier channel
+  hue = (hue < 0.0f ? hue + 1.0f : hue);
+  hue = (hue > 1.0f ? hue - 1.0f : hue);
   return hue;
 }
 
@@ -55,7 +53,8 @@ AColor RgbToHls(AColor c) {
   const float delta = e.max - e.min;
   const float lightness = (e.max + e.min) / 2.0f;
   if (delta == 0.0f) return {0.0f, lightness, 0.0f, c.a};
-  const float saturation = lightness < 0.5f ? delta / (e.max + e.min) : delta / (2.0f - e.max - e.min);
+  const float denominator = (lightness < 0.5f ? e.max + e.min : 2.0f - e.max - e.min);
+  const float saturation = delta / denominator;
   return {HueFromExtremes(c, e.max, delta), lightness, saturation, c.a};
 }
 
@@ -67,12 +66,15 @@ AColor RgbToHsv(AColor c) {
 }
 
 float HueToChannel(float m1, float m2, float h) {
-  if (h < 0.0f) h += 1.0f;
-  if (h > 1.0f) h -= 1.0f;
-  if (6.0f * h < 1.0f) return m1 + (m2 - m1) * 6.0f * h;
-  if (2.0f * h < 1.0f) return m2;
-  if (3.0f * h < 2.0f) return m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
-  return m1;
+  h = (h < 0.0f ? h + 1.0f : h);
+  h = (h > 1.0f ? h - 1.0f : h);
+  // Every branch's value is formed and the first that holds is picked.
+  const float rising = m1 + (m2 - m1) * 6.0f * h;
+  const float falling = m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
+  float channel = (3.0f * h < 2.0f ? falling : m1);
+  channel = (2.0f * h < 1.0f ? m2 : channel);
+  channel = (6.0f * h < 1.0f ? rising : channel);
+  return channel;
 }
 
 AColor HlsToRgb(AColor c) {
@@ -95,14 +97,15 @@ AColor HsvToRgb(AColor c) {
   const float h6 = 6.0f * hue;
   int sector = 0;
   float f;
-  if (h6 > -1.0f && h6 < 6.0f) {
+  if (h6 > -1.0f && h6 < 12.0f) {
     // Truncation toward zero: (-1, 0) lands in sector 0 with a negative fraction.
-    sector = static_cast<int>(h6);
-    f = h6 - static_cast<float>(sector);
+    const int whole = static_cast<int>(h6);
+    f = h6 - static_cast<float>(whole);
+    // Sector indices are taken modulo 6, so a hue of exactly 1 (sector 6) gives the colour of hue 0.
+    sector = whole >= 6 ? whole - 6 : whole;
   } else {
-    // Out of range, never converted to an integer directly. Sector indices are taken modulo 6, so a hue of
-    // exactly 1 (sector 6) gives the colour of hue 0 and whole turns above it change nothing; not-a-number
-    // and infinite hues use row 0 (their fraction is not-a-number anyway).
+    // Far out of range, never converted to an integer directly: whole turns change nothing, the fraction is
+    // kept; not-a-number and infinite hues use row 0 (their fraction is not-a-number anyway).
     const float whole = std::trunc(h6);
     f = h6 - whole;
     if (std::isfinite(whole)) {
@@ -114,14 +117,11 @@ AColor HsvToRgb(AColor c) {
   const float p = value * (1.0f - saturation);
   const float q = value * (1.0f - saturation * f);
   const float t = value * (1.0f - saturation * (1.0f - f));
-  switch (sector) {
-    case 0: return {value, t, p, c.a};
-    case 1: return {q, value, p, c.a};
-    case 2: return {p, value, t, c.a};
-    case 3: return {p, q, value, c.a};
-    case 4: return {t, p, value, c.a};
-    default: return {value, p, q, c.a};  // sector 5
-  }
+  // The row is picked by selection rather than a jump table.
+  const float red = (sector == 0 || sector == 5 ? value : (sector == 1 ? q : (sector == 4 ? t : p)));
+  const float green = (sector == 1 || sector == 2 ? value : (sector == 3 ? q : (sector == 0 ? t : p)));
+  const float blue = (sector == 3 || sector == 4 ? value : (sector == 5 ? q : (sector == 2 ? t : p)));
+  return {red, green, blue, c.a};
 }
 
 }  // namespace huewright

@@ -11,7 +11,9 @@
 
 namespace huewright {
 
-AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+// The engine builds as one translation unit; flattening inlines every stage into this one entry, which keeps the
+// working colour in registers instead of passing it through memory between the stages.
+__attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                     const ShadingParams& params) {
   const AColor channelColor = SelectChannels(background, foreground, foregroundB, params);
   AColor workColor = ApplyGlobalOp(background, channelColor, params);

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "engine/single_power.h"
+
 namespace huewright {
 namespace {
 
 float PowerOfChannel(float channel, float gamma) {
-  const float powered = std::pow(channel, gamma);
+  const float powered = SinglePower(channel, gamma);
   // A negative channel has no real power for a non-integer gamma; mirror the curve through the origin instead
   // of yielding not-a-number, so values below 0 keep their sign and their order.
   if (channel < 0.0f && std::isnan(powered)) return -std::pow(-channel, gamma);

@@ -3,14 +3,21 @@
 #include <cmath>
 
 #include "engine/color_conversions.h"
+#include "engine/single_power.h"
 
 namespace huewright {
 namespace {
 
 // 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
 float EdgeWeight(float distance, float exponent) {
+  if (exponent == 1.0f) {
+    // The power is the distance itself. Written in the operand order of the processor's min and max, which keep
+    // the distance when it is not a number, so the clamps need no jump.
+    const float weight = 1.0f < distance ? 1.0f : distance;
+    return 0.0f > weight ? 0.0f : weight;
+  }
   if (distance < 0.0f) return 0.0f;
-  const float weight = std::pow(distance, exponent);
+  const float weight = SinglePower(distance, exponent);
   return weight >= 1.0f ? 1.0f : weight;
 }
 
@@ -58,11 +65,8 @@ RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params) {
   const float shadows = EdgeWeight(shadowsDistance, params.lowRangeExp);
   const float highlights = EdgeWeight(highlightsDistance, params.highRangeExp);
   float midtones = (1.0f - shadows) - highlights;
-  if (midtones < 0.001f) {
-    midtones = 0.001f;
-  } else if (midtones >= 0.999f) {
-    midtones = 0.999f;
-  }
+  midtones = 0.999f < midtones ? 0.999f : midtones;  // at exactly 0.999 both sides agree
+  midtones = 0.001f > midtones ? 0.001f : midtones;
   return {shadows, midtones, highlights};
 }
 
@@ -100,21 +104,12 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
   // blend below will use it, which gives the same result as turning it up front.
   const AColor beforeSaturation = workColor;
   float saturationSum = 0.0f;
-  float hs = 0.0f;
-  float hm = 0.0f;
-  float hh = 0.0f;
-  if (ws > 0.0f) {
-    saturationSum += params.lowSatValue * ws;
-    if (params.lowHueValue > 0.0f) hs = WrapHue(params.lowHueValue);
-  }
-  if (wm > 0.0f) {
-    saturationSum += params.midSatValue * wm;
-    if (params.midHueValue < 1.0f) hm = WrapHue(params.midHueValue);
-  }
-  if (wh > 0.0f) {
-    saturationSum += params.highlightSatValue * wh;
-    if (params.highlightHueValue > 0.0f) hh = WrapHue(params.highlightHueValue);
-  }
+  if (ws > 0.0f) saturationSum += params.lowSatValue * ws;
+  if (wm > 0.0f) saturationSum += params.midSatValue * wm;
+  if (wh > 0.0f) saturationSum += params.highlightSatValue * wh;
+  const float hs = ws > 0.0f && params.lowHueValue > 0.0f ? WrapHue(params.lowHueValue) : 0.0f;
+  const float hm = wm > 0.0f && params.midHueValue < 1.0f ? WrapHue(params.midHueValue) : 0.0f;
+  const float hh = wh > 0.0f && params.highlightHueValue > 0.0f ? WrapHue(params.highlightHueValue) : 0.0f;
 
   if (saturationSum < 1.0f) {
     workColor = DesaturateToLuma(workColor, saturationSum);

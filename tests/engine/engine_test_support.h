@@ -24,6 +24,15 @@ inline bool SameBits(const AColor& x, const AColor& y) {
   return Bits(x.r) == Bits(y.r) && Bits(x.g) == Bits(y.g) && Bits(x.b) == Bits(y.b) && Bits(x.a) == Bits(y.a);
 }
 
+// Bit for bit, except that any two not-a-numbers match: their sign and payload depend on the operand order the
+// compiler picks and carry no meaning.
+inline bool SameBitsOrBothNaN(float x, float y) { return Bits(x) == Bits(y) || (x != x && y != y); }
+
+inline bool SameBitsOrBothNaN(const AColor& x, const AColor& y) {
+  return SameBitsOrBothNaN(x.r, y.r) && SameBitsOrBothNaN(x.g, y.g) && SameBitsOrBothNaN(x.b, y.b) &&
+         SameBitsOrBothNaN(x.a, y.a);
+}
+
 // Single-precision rounding of a handful of operations on values of order 1.
 inline constexpr float kTolerance = 2e-6f;
 

@@ -18,6 +18,7 @@ namespace huewright {
 namespace {
 
 using testing::SameBits;
+using testing::SameBitsOrBothNaN;
 
 class SettingsGenerator {
  public:
@@ -117,12 +118,12 @@ TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
   int checked = 0;
   for (const Sample& s : MakeSamples(20261218, 60000)) {
     const AColor result = EvalChannels(s.background, s.foreground, s.foregroundB, s.params);
-    ASSERT_TRUE(SameBits(result, testing::StageByStage(s.background, s.foreground, s.foregroundB, s.params)))
+    ASSERT_TRUE(SameBitsOrBothNaN(result, testing::StageByStage(s.background, s.foreground, s.foregroundB, s.params)))
         << "sample " << checked;
 
     ShadingParams backgroundOnly = s.params;
     backgroundOnly.redSource = backgroundOnly.greenSource = backgroundOnly.blueSource = backgroundOnly.alphaSource = 0;
-    ASSERT_TRUE(SameBits(EvalChannels(s.background, s.foreground, s.foregroundB, backgroundOnly),
+    ASSERT_TRUE(SameBitsOrBothNaN(EvalChannels(s.background, s.foreground, s.foregroundB, backgroundOnly),
                          EvalChannels(s.background, otherInputs.Color(), otherInputs.Color(), backgroundOnly)))
         << "sample " << checked;
 
