@@ -17,7 +17,7 @@ typedef unsigned long ULONG;
 typedef unsigned short USHORT;
 typedef unsigned char BYTE;
 typedef unsigned short WORD;
-typedef long LONG;
+typedef std::int32_t LONG;
 typedef void* LPVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
