@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace huewright {
 namespace {
 
@@ -33,11 +32,11 @@ float HueFromExtremes(const AColor& c, float max, float delta) {
   const float fromGreen = kOneThird + dR - dB;
   const float fromBlue = kTwoThirds + dG - dR;
   // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
-  float hue = (c.b == max ? fromBlue : std::numeric_limits<float>::quiet_NaN());
-  hue = (c.g == max ? fromGreen : hue);
-  hue = (c.r == max ? fromRed : hue);  // ties go to the earlier channel
-  hue = (hue < 0.0f ? hue + 1.0f : hue);
-  hue = (hue > 1.0f ? hue - 1.0f : hue);
+  float hue = c.b == max ? fromBlue : std::numeric_limits<float>::quiet_NaN();
+  hue = c.g == max ? fromGreen : hue;
+  hue = c.r == max ? fromRed : hue;  // ties go to the earlier channel
+  if (hue < 0.0f) hue += 1.0f;
+  if (hue > 1.0f) hue -= 1.0f;
   return hue;
 }
 
@@ -53,7 +52,7 @@ AColor RgbToHls(AColor c) {
   const float delta = e.max - e.min;
   const float lightness = (e.max + e.min) / 2.0f;
   if (delta == 0.0f) return {0.0f, lightness, 0.0f, c.a};
-  const float denominator = (lightness < 0.5f ? e.max + e.min : 2.0f - e.max - e.min);
+  const float denominator = lightness < 0.5f ? e.max + e.min : 2.0f - e.max - e.min;
   const float saturation = delta / denominator;
   return {HueFromExtremes(c, e.max, delta), lightness, saturation, c.a};
 }
@@ -66,14 +65,14 @@ AColor RgbToHsv(AColor c) {
 }
 
 float HueToChannel(float m1, float m2, float h) {
-  h = (h < 0.0f ? h + 1.0f : h);
-  h = (h > 1.0f ? h - 1.0f : h);
+  if (h < 0.0f) h += 1.0f;
+  if (h > 1.0f) h -= 1.0f;
   // Every branch's value is formed and the first that holds is picked.
   const float rising = m1 + (m2 - m1) * 6.0f * h;
   const float falling = m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
-  float channel = (3.0f * h < 2.0f ? falling : m1);
-  channel = (2.0f * h < 1.0f ? m2 : channel);
-  channel = (6.0f * h < 1.0f ? rising : channel);
+  float channel = 3.0f * h < 2.0f ? falling : m1;
+  channel = 2.0f * h < 1.0f ? m2 : channel;
+  channel = 6.0f * h < 1.0f ? rising : channel;
   return channel;
 }
 
@@ -118,9 +117,9 @@ AColor HsvToRgb(AColor c) {
   const float q = value * (1.0f - saturation * f);
   const float t = value * (1.0f - saturation * (1.0f - f));
   // The row is picked by selection rather than a jump table.
-  const float red = (sector == 0 || sector == 5 ? value : (sector == 1 ? q : (sector == 4 ? t : p)));
-  const float green = (sector == 1 || sector == 2 ? value : (sector == 3 ? q : (sector == 0 ? t : p)));
-  const float blue = (sector == 3 || sector == 4 ? value : (sector == 5 ? q : (sector == 2 ? t : p)));
+  const float red = sector == 0 || sector == 5 ? value : sector == 1 ? q : sector == 4 ? t : p;
+  const float green = sector == 1 || sector == 2 ? value : sector == 3 ? q : sector == 0 ? t : p;
+  const float blue = sector == 3 || sector == 4 ? value : sector == 5 ? q : sector == 2 ? t : p;
   return {red, green, blue, c.a};
 }
 

@@ -11,8 +11,8 @@ namespace {
 // 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
 float EdgeWeight(float distance, float exponent) {
   if (exponent == 1.0f) {
-    // The power is the distance itself. Written in the operand order of the processor's min and max, which keep
-    // the distance when it is not a number, so the clamps need no jump.
+    // The power is the distance itself. The clamps are written as min and max in the operand order that keeps
+    // a not-a-number distance, so the compiler may use the processor's min and max.
     const float weight = 1.0f < distance ? 1.0f : distance;
     return 0.0f > weight ? 0.0f : weight;
   }
