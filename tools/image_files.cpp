@@ -1,10 +1,13 @@
 #include "tools/image_files.h"
 
 #include <OpenImageIO/imageio.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <new>
 
@@ -25,6 +28,31 @@ std::string FirstLine(std::string text) {
 }
 
 std::string QuotedPath(const std::string& path) { return "\"" + path + "\""; }
+
+// Some image libraries print their own complaints on stderr; the tool reports failures in its one line instead.
+// Only the main thread reads and writes pictures, while no other thread prints.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    if (sink >= 0) close(sink);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 struct OutputFormat {
   const char* extensions[2];
@@ -118,6 +146,7 @@ RgbaImage ReadImageFile(const std::string& path, const std::string& role) {
   // Keep unassociated alpha as stored instead of premultiplying it on read.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
+  QuietStderr quiet;
   auto input = OIIO::ImageInput::open(path, &config);
   if (!input) {
     throw Failure("cannot read " + role + " " + QuotedPath(path) + ": " + FirstLine(OIIO::geterror()), fix);
@@ -201,6 +230,7 @@ std::string ImageFileWriter::Description() const {
 
 void ImageFileWriter::Write(const RgbaImage& image) {
   const std::string fix = "check the output path, free space and permissions";
+  QuietStderr quiet;
   auto output = OIIO::ImageOutput::create(path_);
   if (!output) {
     throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), fix);

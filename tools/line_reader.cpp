@@ -38,6 +38,12 @@ bool LineReader::Fill() {
   }
 }
 
+void LineReader::TooLong() const {
+  throw Failure("line " + std::to_string(lineNumber_ + 1) + " of standard input is longer than " +
+                    std::to_string(maxLineLength_) + " characters",
+                "give one sample of 12 numbers a line");
+}
+
 bool LineReader::Next(std::string_view& line) {
   std::size_t scanned = 0;  // bytes after begin_ known to hold no '\n'
   for (;;) {
@@ -45,17 +51,14 @@ bool LineReader::Next(std::string_view& line) {
     const void* newline = std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom);
     if (newline != nullptr) {
       const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.data());
+      if (stop - begin_ > maxLineLength_) TooLong();
       line = std::string_view(buffer_.data() + begin_, stop - begin_);
       begin_ = stop + 1;
       ++lineNumber_;
       return true;
     }
     scanned = end_ - begin_;
-    if (scanned > maxLineLength_) {
-      throw Failure("line " + std::to_string(lineNumber_ + 1) + " of standard input is longer than " +
-                        std::to_string(maxLineLength_) + " characters",
-                    "give one sample of 12 numbers a line");
-    }
+    if (scanned > maxLineLength_) TooLong();
     if (endOfInput_ || !Fill()) {
       if (begin_ == end_) return false;
       // The last line had no '\n'.

@@ -16,6 +16,7 @@ class LineReader {
 
  private:
   bool Fill();
+  [[noreturn]] void TooLong() const;
 
   int descriptor_;
   std::size_t maxLineLength_;

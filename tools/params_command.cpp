@@ -43,7 +43,7 @@ int RunParams(const ParamsOptions& options, std::FILE* output) {
       std::fprintf(output, "    items: %s\n", ListItemsText(parameters[r - 1]).c_str());
     }
   }
-  std::fprintf(output, "%zu parameters in block order; * animatable; values at time %d\n", parameters.size(),
+  std::fprintf(output, "(%zu parameters in block order; * animatable; values at time %d)\n", parameters.size(),
                prepared.time);
   return 0;
 }

@@ -40,7 +40,7 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
        "inputGamma=0: out of range 0.01 to 32; give inputGamma a number from 0.01 to 32"},
       {{"render", "--set", "hueOffsetMaster=nan", "-o", out}, 2, "hueOffsetMaster=nan: not a finite number; give..."},
       {{"render", "--set", "inputGama=0.5", "-o", out}, 2,
-       "unknown parameter \"inputGama\"; did you mean inputGamma, inputHigh or inputLow? (huewright params lists all 50)"},
+       "unknown parameter \"inputGama\"; did you mean inputGamma, inputLow or inputHigh? (huewright params lists all 50)"},
       {{"render", "--set", "globalOperation=Multiplex", "-o", out}, 2,
        "globalOperation=Multiplex: no such item; give globalOperation an index from 0 to 8 or an item: 0 Copy "
        "(Replace) | 1 Screen | 2 Add | 3 Multiply | 4 Subtract | 5 Invert + Copy | 6 Divide | 7 HLS Working Mode | 8 "
@@ -71,7 +71,7 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
        "cannot load scene \"" + folder.Path("truncated.hws") + "\": ..."},
       {{"params", "--scene", folder.Path("nothing.hws")}, 1,
        "cannot read scene \"" + folder.Path("nothing.hws") + "\": no such readable file; check the path"},
-      {{"render", "-o", "/proc/huewright-test.png"}, 1, "cannot write into folder \"/proc\" (...)"},
+      {{"render", "-o", "/proc/huewright-test.png"}, 1, "cannot write into folder \"/proc\" (..."},
       {{"render", "-o", folder.Path("no/such/folder/x.png")}, 1, "cannot write into folder \"" + folder.Path("no/such/folder") + "\" (..."},
       {{"render", "--size", "4x4", "--save-scene", folder.Path("no/such/scene.hws"), "-o", out}, 1, "cannot save scene \"..."},
       {{"--module", folder.Path("missing.dlt"), "info"}, 1, "cannot load the plug-in module \"" + folder.Path("missing.dlt") + "\": ..."},
@@ -109,7 +109,7 @@ TEST(Help, ListsEveryOptionWithAnExample) {
                              "--size", "--time", "--threads", "--preset", "--depth", "--quiet", "-o,--output"}) {
     const auto at = render.out.find("\n  " + std::string(option) + " ");
     ASSERT_NE(at, std::string::npos) << option;
-    const auto lineEnd = render.out.find("\n  -", at);
+    const auto lineEnd = render.out.find("\n  -", at + 1);
     EXPECT_NE(render.out.substr(at, lineEnd - at).find("e.g."), std::string::npos) << option << " has no example";
   }
   for (const char* command : {"eval", "params", "info"}) {

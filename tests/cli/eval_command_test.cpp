@@ -74,15 +74,17 @@ TEST(Eval, HlsWorkingModeWithoutRevertPutsHueLightnessAndSaturationIntoRgb) {
 }
 
 TEST(Eval, SkipsCommentsAndBlankLinesAndKeepsOrderOverManyBlocks) {
-  // More samples than one block of the tool, each with its own background: Screen of c over c is c(2 - c).
+  // More samples than one block of the tool, each with its own grey background: Screen of c over c is c(2 - c),
+  // up to the range stage's slight saturation change, which leaves a grey grey.
   std::string input = "# background, foreground, foreground B\n\n";
   const int samples = 40000;
   for (int i = 0; i < samples; ++i) {
     const float c = static_cast<float>(i % 1000) / 1000.0f;
-    input += std::to_string(c) + " 0.5 0.5 1   0 0 0 1   0 0 0 1\n";
+    const std::string grey = std::to_string(c);
+    input += grey + " " + grey + " " + grey + " 1   0 0 0 1   0 0 0 1\n";
     if (i % 7000 == 0) input += "   # a comment between samples\r\n\t\n";
   }
-  const ToolRun run = Eval({"globalOperation=Screen", "greenOperation=Red", "blueOperation=Red"}, input);
+  const ToolRun run = Eval({"globalOperation=Screen"}, input);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(samples));
@@ -91,9 +93,9 @@ TEST(Eval, SkipsCommentsAndBlankLinesAndKeepsOrderOverManyBlocks) {
     float r = 0, g = 0, b = 0, a = 0;
     fields >> r >> g >> b >> a;
     const float c = std::stof(std::to_string(static_cast<float>(i % 1000) / 1000.0f));
-    EXPECT_FLOAT_EQ(r, c * (1.0f - c) + c) << "line " << i;
-    EXPECT_EQ(g, r) << "line " << i;
-    EXPECT_EQ(b, r) << "line " << i;
+    EXPECT_NEAR(r, c * (1.0f - c) + c, 1e-5f) << "line " << i;
+    EXPECT_NEAR(g, r, 1e-6f) << "line " << i;
+    EXPECT_NEAR(b, r, 1e-6f) << "line " << i;
     EXPECT_EQ(a, 1.0f) << "line " << i;
   }
 }

@@ -52,7 +52,10 @@ TEST(ImageFiles, EightBitOutputRoundsAndClampsWithoutUndefinedConversions) {
   const RgbaImage image = SmallImage({0.5f, -1.0f, 2.0f, 1.0f, std::nanf(""), 0.25f, 1.0f / 255.0f, 0.0f}, 2, 1);
   ImageFileWriter writer(folder.Path("eight.png"), SampleDepth::formatDefault);
   writer.Write(image);
-  auto input = OIIO::ImageInput::open(folder.Path("eight.png"));
+  // Read raw: without the hint OpenImageIO would premultiply the colour by alpha.
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  auto input = OIIO::ImageInput::open(folder.Path("eight.png"), &config);
   ASSERT_TRUE(input);
   EXPECT_EQ(input->spec().nchannels, 4);
   EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8);

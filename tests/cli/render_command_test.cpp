@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/cli/tool_process.h"
+#include "tools/image_files.h"
 #include "tools/value_text.h"
 
 namespace {
@@ -20,14 +21,12 @@ void WriteExr(const std::string& path, int width, int height, const std::vector<
   output->close();
 }
 
+// The picture as the tool itself reads it: float RGBA, whatever the file's channels.
 std::vector<float> ReadFloatPixels(const std::string& path, int& width, int& height) {
-  auto input = OIIO::ImageInput::open(path);
-  if (!input) return {};
-  width = input->spec().width;
-  height = input->spec().height;
-  std::vector<float> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  input->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, pixels.data());
-  return pixels;
+  const RgbaImage image = ReadImageFile(path, "test output");
+  width = image.width;
+  height = image.height;
+  return image.pixels;
 }
 
 std::string Text(float value) { return FormatFloat9g(value); }
