@@ -29,17 +29,27 @@ class EvalTest : public PluginTest {
     Interval valid = FOREVER;
     map->Update(t, valid);
   }
+  // The engine run on the given inputs with expectedSettings, through the map's output filter.
+  AColor EngineResult(const AColor& background, const AColor& foreground, const AColor& foregroundB) {
+    auto engine = [](const AColor& c) { return huewright::AColor(c.r, c.g, c.b, c.a); };
+    const huewright::AColor result =
+        huewright::EvalChannels(engine(background), engine(foreground), engine(foregroundB), expectedSettings);
+    return dynamic_cast<TextureOutput*>(map->GetReference(0))->Filter(AColor(result.r, result.g, result.b, result.a));
+  }
   HostPtr<Texmap> map;
+  huewright::ShadingParams expectedSettings;
 };
 
 enum SlotState { kEmpty, kEnabled, kDisabled };
 
-// Red from the background, green from the foreground, blue from foreground B: each output channel shows which
-// input reached the engine.
+// Red from the background, green from the foreground, blue from foreground B, so every input shapes the result.
 TEST_F(EvalTest, EachInputIsItsEnabledSubMapOrItsConstantAndDisabledMapsAreNeverCalled) {
   Set("greenSource", 1);
   Set("blueSource", 2);
   Set("alphaOperation", 4);  // "Alpha" of the background
+  expectedSettings.greenSource = 1;
+  expectedSettings.blueSource = 2;
+  expectedSettings.alphaOperation = 4;
   Set("color1", Color(0.2f, 0.4f, 0.6f));
   Set("color2", Color(0.3f, 0.5f, 0.7f));
   Set("color3", Color(0.15f, 0.25f, 0.35f));
@@ -72,18 +82,21 @@ TEST_F(EvalTest, EachInputIsItsEnabledSubMapOrItsConstantAndDisabledMapsAreNever
         EXPECT_EQ(subMaps[slot]->EvalCount(), states[slot] == kEnabled ? 1 : 0) << "slot " << slot;
       }
     }
-    EXPECT_TRUE(SameColor(result, AColor(inputs[0].r, inputs[1].g, inputs[2].b, inputs[0].a)));
+    EXPECT_TRUE(SameColor(result, EngineResult(inputs[0], inputs[1], inputs[2])));
   }
 }
 
+// Blend 0 returns the engine's background input exactly.
 TEST_F(EvalTest, SubMapColoursReachTheEngineUnclamped) {
+  Set("blend", 0.0f);
   map->SetSubTexmap(0, new ConstantTexmap(AColor(2.0f, -1.0f, 0.5f, 0.3f)));
   UpdateAt(0);
   ShadeContext sc;
-  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(2.0f, -1.0f, 0.5f, 1.0f))) << "alpha passes the background's";
-  Set("alphaOperation", 4);
-  UpdateAt(0);
   EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(2.0f, -1.0f, 0.5f, 0.3f)));
+  map->SetSubTexmap(0, nullptr);
+  Set("color1", Color(0.2f, 0.4f, 0.6f));
+  UpdateAt(0);
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(0.2f, 0.4f, 0.6f, 1.0f))) << "a constant input has alpha 1";
 }
 
 TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
@@ -92,7 +105,7 @@ TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
     float mono;
   };
   map->SetSubTexmap(0, new ConstantTexmap(AColor(0.25f, 0.5f, 0.75f, 0.1f)));
-  Set("alphaOperation", 4);
+  Set("blend", 0.0f);
   auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
   ASSERT_NE(output, nullptr);
   for (const Case& c : {Case{1.0f, 0.5f}, Case{2.0f, 1.0f}}) {
@@ -211,18 +224,12 @@ class SettingsToEngineTest : public EvalTest {
 
   AColor Expected(int x, int y) {
     ShadeContext sc = MakePixelShadeContext(x, y, kSide, kSide);
-    auto engine = [](const AColor& c) { return huewright::AColor(c.r, c.g, c.b, c.a); };
-    const huewright::AColor background = engine(images[0]->EvalColor(sc));
-    const huewright::AColor foreground = engine(images[1]->EvalColor(sc));
-    const huewright::AColor foregroundB(settings.color3, 1.0f);
-    const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
-    auto* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
-    return output->Filter(AColor(result.r, result.g, result.b, result.a));
+    return EngineResult(images[0]->EvalColor(sc), images[1]->EvalColor(sc), AColor(0.7f, 0.2f, 0.9f, 1.0f));
   }
 
   static constexpr int kSide = 16;
   std::array<ImageTexmap*, 3> images{};
-  huewright::ShadingParams settings;
+  huewright::ShadingParams& settings = expectedSettings;
 };
 
 TEST_F(SettingsToEngineTest, MapAgreesWithTheEngineOnTheSameSettings) {

@@ -64,14 +64,15 @@ bool SameColor(const AColor& x, const AColor& y) { return std::memcmp(&x, &y, si
 
 bool SameColor(const Color& x, const Color& y) { return std::memcmp(&x, &y, sizeof(Color)) == 0; }
 
+PluginTest::PluginTest() : liveObjectsAtStart(HostHeapLiveObjects()) {}
+
+PluginTest::~PluginTest() {
+  EXPECT_EQ(HostHeapLiveObjects(), liveObjectsAtStart) << "host objects leaked or deleted twice";
+}
+
 void PluginTest::SetUp() {
   ASSERT_NE(Module(), nullptr) << LoadError();
   ASSERT_NE(PrismelDesc(), nullptr);
-  liveObjectsAtStart = HostHeapLiveObjects();
-}
-
-void PluginTest::TearDown() {
-  EXPECT_EQ(HostHeapLiveObjects(), liveObjectsAtStart) << "host objects leaked or deleted twice";
 }
 
 }  // namespace plugin_test

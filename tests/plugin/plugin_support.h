@@ -38,11 +38,13 @@ ParamID Param(IParamBlock2& block, const char* internalName);
 bool SameColor(const AColor& x, const AColor& y);
 bool SameColor(const Color& x, const Color& y);
 
-// Every test starts with the module loaded and ends with as many host objects alive as it started with.
+// Every test starts with the module loaded and ends with as many host objects alive as it started with (checked
+// once the derived fixture's own objects are gone).
 class PluginTest : public ::testing::Test {
  protected:
+  PluginTest();
+  ~PluginTest() override;
   void SetUp() override;
-  void TearDown() override;
 
  private:
   long liveObjectsAtStart = 0;

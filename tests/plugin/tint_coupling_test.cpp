@@ -14,6 +14,12 @@ namespace {
 
 huewright::AColor ToHsv(const AColor& c) { return huewright::RgbToHsv(huewright::AColor(c.r, c.g, c.b, c.a)); }
 
+// The hue the coupling derives from a picked colour.
+float HueOf(const Color& c) { return ToHsv(AColor(c, 1.0f)).r; }
+
+// What a swatch shows, as the colour parameter holds it (the parameter has no alpha).
+Color Shown(HWND panel, int swatch) { return PanelSwatchColor(panel, swatch).ToColor(); }
+
 struct MapWithPanel {
   MapWithPanel() : map(CreateMap()) {
     if (map == nullptr) return;
@@ -59,7 +65,7 @@ TEST_F(TintCouplingTest, StrengthSpinnerRecolorsTheSwatchWithoutWritingBack) {
   ASSERT_EQ(m.Float("masterTintStrength"), 0.5f);
 
   UserSetSpinner(m.panel, 1019, 1.0f);
-  EXPECT_TRUE(SameColor(PanelSwatchColor(m.panel, 1046), AColor(0.5f, 0.0f, 0.0f, 1.0f)));
+  EXPECT_TRUE(SameColor(Shown(m.panel, 1046), Color(0.5f, 0.0f, 0.0f)));
   EXPECT_TRUE(SameColor(m.ColorOf("masterTint"), Color(0.5f, 0.0f, 0.0f)));
   EXPECT_EQ(m.Float("masterTintValue"), 0.0f);
   EXPECT_EQ(m.Float("masterTintStrength"), 1.0f);
@@ -70,7 +76,7 @@ TEST_F(TintCouplingTest, StrengthSpinnerRecolorsTheSwatchWithoutWritingBack) {
 TEST_F(TintCouplingTest, TintValueOfOneShowsHueJustBelowOne) {
   MapWithPanel& m = *edited;
   ASSERT_TRUE(m.block().SetValue(m.id("masterTintStrength"), 0, 1.0f));
-  ASSERT_TRUE(SameColor(PanelSwatchColor(m.panel, 1046), AColor(1.0f, 1.0f, 1.0f, 1.0f)));
+  ASSERT_TRUE(SameColor(Shown(m.panel, 1046), Color(1.0f, 1.0f, 1.0f)));
   UserSetSpinner(m.panel, 1017, 1.0f);
   const AColor swatch = PanelSwatchColor(m.panel, 1046);
   EXPECT_EQ(swatch.r, 1.0f);
@@ -89,7 +95,7 @@ TEST_F(TintCouplingTest, EverySpinnerStepOfADragRecolorsTheSwatch) {
     EXPECT_NEAR(hsv.r, hue, 1e-5f);
     EXPECT_NEAR(hsv.g, 0.8f, 1e-5f);
     EXPECT_NEAR(hsv.b, 1.0f, 1e-6f) << "the swatch keeps its brightness";
-    EXPECT_TRUE(SameColor(AColor(m.ColorOf("masterTint"), 1.0f), PanelSwatchColor(m.panel, 1046)));
+    EXPECT_TRUE(SameColor(m.ColorOf("masterTint"), Shown(m.panel, 1046)));
   }
 }
 
@@ -112,7 +118,7 @@ TEST_F(TintCouplingTest, EachRowsSpinnersDriveOnlyThatRowsSwatch) {
     const huewright::AColor hsv = ToHsv(PanelSwatchColor(m.panel, row.swatch));
     EXPECT_NEAR(hsv.r, 2.0f / 3.0f, 1e-5f);
     EXPECT_NEAR(hsv.g, 0.5f, 1e-5f);
-    EXPECT_TRUE(SameColor(AColor(m.ColorOf(row.colour), 1.0f), PanelSwatchColor(m.panel, row.swatch)));
+    EXPECT_TRUE(SameColor(m.ColorOf(row.colour), Shown(m.panel, row.swatch)));
     for (const Row& other : rows) {
       if (other.swatch != row.swatch) {
         EXPECT_TRUE(SameColor(PanelSwatchColor(m.panel, other.swatch), before[other.swatch])) << other.colour;
@@ -135,9 +141,11 @@ TEST_F(TintCouplingTest, HueAndSaturationSpinnersChangeNoSwatch) {
 TEST_F(TintCouplingTest, PickingASwatchColourSetsTintAndStrength) {
   MapWithPanel& m = *edited;
   UserPickColor(m.panel, 1047, AColor(0.0f, 1.0f, 0.0f, 1.0f));
-  EXPECT_EQ(m.Float("lowTintValue"), 0.33333334f);
+  const float greenHue = HueOf(Color(0.0f, 1.0f, 0.0f));
+  EXPECT_NEAR(greenHue, 1.0f / 3.0f, 1e-7f);
+  EXPECT_EQ(m.Float("lowTintValue"), greenHue);
   EXPECT_EQ(m.Float("lowTintStrength"), 1.0f);
-  EXPECT_EQ(PanelSpinnerValue(m.panel, 1021), 0.33333334f) << "the panel shows the new numbers";
+  EXPECT_EQ(PanelSpinnerValue(m.panel, 1021), greenHue) << "the panel shows the new numbers";
   EXPECT_EQ(PanelSpinnerValue(m.panel, 1023), 1.0f);
 
   UserPickColor(m.panel, 1047, AColor(0.4f, 0.4f, 0.4f, 1.0f));
@@ -155,7 +163,7 @@ TEST_F(TintCouplingTest, BothDirectionsWorkAgainAfterEachOther) {
   UserSetSpinner(m.panel, 1029, 0.5f);
   UserSetSpinner(m.panel, 1031, 0.5f);
   UserPickColor(m.panel, 1049, AColor(0.0f, 0.0f, 1.0f, 1.0f));
-  EXPECT_EQ(m.Float("highlightTintValue"), 0.6666667f) << "a pick after a spinner edit still couples";
+  EXPECT_EQ(m.Float("highlightTintValue"), HueOf(Color(0.0f, 0.0f, 1.0f))) << "a pick after a spinner edit still couples";
   EXPECT_EQ(m.Float("highlightTintStrength"), 1.0f);
   UserSetSpinner(m.panel, 1031, 0.25f);
   EXPECT_NEAR(ToHsv(PanelSwatchColor(m.panel, 1049)).g, 0.25f, 1e-6f) << "a spinner edit after a pick still couples";
@@ -202,7 +210,7 @@ TEST_F(TintCouplingTest, OpeningAPanelShowsDisagreeingRowsAsStored) {
   ParamDlg* dialog = map->CreateParamDlg(nullptr, &editor);
   ASSERT_NE(dialog, nullptr);
   HWND panel = dynamic_cast<IAutoMParamDlg*>(dialog)->GetMap()->GetHWnd();
-  EXPECT_TRUE(SameColor(PanelSwatchColor(panel, 1047), AColor(0.0f, 0.0f, 1.0f, 1.0f)));
+  EXPECT_TRUE(SameColor(Shown(panel, 1047), Color(0.0f, 0.0f, 1.0f)));
   EXPECT_EQ(PanelSpinnerValue(panel, 1021), 0.5f);
   EXPECT_EQ(PanelSpinnerValue(panel, 1023), 0.25f);
   EXPECT_TRUE(SameColor(block.GetColor(Param(block, "lowTint")), Color(0.0f, 0.0f, 1.0f)));
@@ -225,7 +233,7 @@ TEST_F(TintCouplingTest, TwoMapsPanelsNeverCross) {
   EXPECT_EQ(second.Float("masterTintStrength"), 0.0f);
 
   UserPickColor(second.panel, 1046, AColor(0.0f, 1.0f, 0.0f, 1.0f));
-  EXPECT_EQ(second.Float("masterTintValue"), 0.33333334f);
+  EXPECT_EQ(second.Float("masterTintValue"), HueOf(Color(0.0f, 1.0f, 0.0f)));
   EXPECT_EQ(first.Float("masterTintValue"), 0.5f);
   EXPECT_EQ(first.Float("masterTintStrength"), 1.0f);
   EXPECT_NEAR(ToHsv(PanelSwatchColor(first.panel, 1046)).r, 0.5f, 1e-6f);

@@ -11,6 +11,8 @@ class UpdateTest : public PluginTest {
     PluginTest::SetUp();
     map = CreateMap();
     ASSERT_NE(map, nullptr);
+    // Blend 0 returns the background exactly, so shading shows what the record holds for color1.
+    ASSERT_TRUE(block().SetValue(Param(block(), "blend"), 0, 0.0f));
   }
   IParamBlock2& block() { return Block(*map); }
   AColor Shade(TimeValue t = 0) {
