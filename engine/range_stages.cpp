@@ -117,9 +117,14 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
     workColor = ScaleSaturationHls(workColor, saturationSum);
   }
 
-  if (hs != 0.0f && ws != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hs), ws, workColor);
-  if (hm != 0.0f && wm != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hm), wm, workColor);
-  if (hh != 0.0f && wh != 0.0f) workColor = BlendToward(RotateHue(beforeSaturation, hh), wh, workColor);
+  const bool turnShadows = hs != 0.0f && ws != 0.0f;
+  const bool turnMidtones = hm != 0.0f && wm != 0.0f;
+  const bool turnHighlights = hh != 0.0f && wh != 0.0f;
+  if (!(turnShadows || turnMidtones || turnHighlights)) return;
+  const AColor hsvBefore = RgbToHsv(beforeSaturation);  // one conversion for all three turns
+  if (turnShadows) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hs), ws, workColor);
+  if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hm), wm, workColor);
+  if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hh), wh, workColor);
 }
 
 void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params) {

@@ -24,10 +24,11 @@ float WrapHue(float hue) {
   return hue;
 }
 
-AColor RotateHue(const AColor& c, float offset) {
-  AColor hsv = RgbToHsv(c);
+AColor RotateHueOfHsv(AColor hsv, float offset) {
   hsv.r = WrapHue(hsv.r + offset);
   return HsvToRgb(hsv);
 }
+
+AColor RotateHue(const AColor& c, float offset) { return RotateHueOfHsv(RgbToHsv(c), offset); }
 
 }  // namespace huewright

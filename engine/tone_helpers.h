@@ -21,4 +21,7 @@ float WrapHue(float hue);
 // Adds an offset to the HSV hue, wrapped.
 AColor RotateHue(const AColor& c, float offset);
 
+// RotateHue for a colour already converted to HSV, so several turns of one colour convert it once.
+AColor RotateHueOfHsv(AColor hsv, float offset);
+
 }  // namespace huewright
