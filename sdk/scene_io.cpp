@@ -304,8 +304,8 @@ SceneRecord ReadScene(const unsigned char* payload, std::size_t size) {
   return scene;
 }
 
-// Indices in range, blocks owned by ordinary objects, and no cycles: the graph must come apart by reference
-// counting whatever happens while it is rebuilt.
+// Indices in range, blocks owned by ordinary objects, everything reached from the root and no cycles: the graph
+// must come apart by reference counting whatever happens while it is rebuilt.
 void ValidateGraph(const SceneRecord& scene) {
   const int count = static_cast<int>(scene.objects.size());
   Check(scene.root >= 0 && scene.root < count, "the root object's index is out of range");
@@ -319,6 +319,22 @@ void ValidateGraph(const SceneRecord& scene) {
             "a parameter block is owned by another block");
     }
   }
+  // A saved graph is exactly what the root reaches; anything else would be freed under the root's feet.
+  std::vector<bool> reached(static_cast<std::size_t>(count), false);
+  std::vector<int> pending{scene.root};
+  reached[static_cast<std::size_t>(scene.root)] = true;
+  int reachedCount = 1;
+  while (!pending.empty()) {
+    const int at = pending.back();
+    pending.pop_back();
+    for (int target : scene.objects[static_cast<std::size_t>(at)].references) {
+      if (target < 0 || reached[static_cast<std::size_t>(target)]) continue;
+      reached[static_cast<std::size_t>(target)] = true;
+      ++reachedCount;
+      pending.push_back(target);
+    }
+  }
+  Check(reachedCount == count, "it holds objects the root does not reach");
   // Iterative depth-first search with three colours.
   std::vector<int> state(static_cast<std::size_t>(count), 0);  // 0 new, 1 on the path, 2 done
   for (int start = 0; start < count; ++start) {
