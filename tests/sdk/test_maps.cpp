@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "sdk_test_plugin.h"
 
@@ -122,6 +124,32 @@ TEST(ImageTexmapTest, RefusesMismatchedSizesAndAnswersEmptyWhenEmpty) {
   EXPECT_TRUE(map->SetImage(1, 1, {0.1f, 0.2f, 0.3f, 0.4f}));
   EXPECT_FALSE(map->SetImage(3, 1, {1.0f}));
   EXPECT_EQ(map->Width(), 1) << "a refused image keeps the old one";
+  map->DeleteThis();
+}
+
+TEST(ImageTexmapTest, ShadesFromSeveralThreadsAtOnce) {
+  auto* map = new ImageTexmap();
+  std::vector<float> rgba;
+  for (int i = 0; i < 16 * 16; ++i) rgba.insert(rgba.end(), {static_cast<float>(i), 0.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(map->SetImage(16, 16, std::move(rgba)));
+  TextureOutput* out = GetNewDefaultTextureOutput();
+  out->SetRGBLevel(0.5f);
+  std::vector<float> sums(4, 0.0f);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          ShadeContext sc = MakePixelShadeContext(x, y, 16, 16);
+          sums[static_cast<std::size_t>(t)] += out->Filter(map->EvalColor(sc)).r;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (float sum : sums) EXPECT_EQ(sum, sums[0]);
+  EXPECT_EQ(sums[0], 0.5f * (255.0f * 256.0f / 2.0f));
+  out->DeleteThis();
   map->DeleteThis();
 }
 

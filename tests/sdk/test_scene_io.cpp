@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "sdk_test_plugin.h"
@@ -98,10 +99,14 @@ struct SceneFixture {
     map->SetSubTexmap(1, shared);
     block->SetValue(kSpare, 0, static_cast<Texmap*>(shared));
   }
+  // The bytes of a real saved file.
   std::vector<unsigned char> Bytes() const {
-    std::vector<unsigned char> bytes;
+    const fs::path path = TempPath("fixture.hws");
     std::string error;
-    EXPECT_EQ(SaveSceneToBytes(map, bytes, &error), IO_OK) << error;
+    EXPECT_EQ(SaveScene(path.string(), map, &error), IO_OK) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
     return bytes;
   }
 };
@@ -182,6 +187,22 @@ TEST(SceneIoTest, TruncatedFilesFailCleanlyAtEveryLength) {
     RestampSceneChecksum(cut);
     ExpectCleanLoad(cut, false, "restamped cut at " + std::to_string(length));
   }
+  // The same through a file on disk, at a few lengths.
+  const fs::path path = TempPath("truncated.hws");
+  for (std::size_t length : {std::size_t{0}, std::size_t{7}, std::size_t{24}, bytes.size() / 2, bytes.size() - 1}) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
+    }
+    HeapBalance balance;
+    ReferenceTarget* root = nullptr;
+    std::string error;
+    EXPECT_EQ(LoadScene(path.string(), root, &error), IO_ERROR) << length;
+    EXPECT_EQ(root, nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(balance.Leaked(), 0);
+  }
+  fs::remove(path);
   scene.map->DeleteThis();
 }
 
