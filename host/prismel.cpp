@@ -122,7 +122,11 @@ ReferenceTarget* Prismel::Clone(RemapDir& remap) {
   if (copy == nullptr) return nullptr;
   static_cast<MtlBase&>(*copy) = static_cast<const MtlBase&>(*this);
   copy->ReplaceReference(huewright::kParamBlockRef, pblock->Clone(remap), TRUE);
-  copy->ReplaceReference(huewright::kTextureOutputRef, remap.CloneRef(texout), TRUE);
+  if (texout != nullptr) {
+    copy->ReplaceReference(huewright::kTextureOutputRef, remap.CloneRef(texout), TRUE);
+  } else {
+    copy->DeleteReference(huewright::kTextureOutputRef);
+  }
   BaseClone(this, copy, remap);
   for (int slot = 0; slot < huewright::kSubMapCount; ++slot) {
     Texmap* subMap = subMaps[static_cast<std::size_t>(slot)];

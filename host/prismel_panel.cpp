@@ -16,14 +16,15 @@ ParamDlg* textureOutputDialog = nullptr;
 
 ParamDlg* Prismel::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
   IAutoMParamDlg* masterDlg = huewright::ThePrismelClassDesc().CreateParamDlgs(hwMtlEdit, imp, this);
-  textureOutputDialog = texout->CreateParamDlg(hwMtlEdit, imp);
-  masterDlg->AddDlg(textureOutputDialog);
+  if (masterDlg == nullptr) return nullptr;
+  textureOutputDialog = texout != nullptr ? texout->CreateParamDlg(hwMtlEdit, imp) : nullptr;
+  if (textureOutputDialog != nullptr) masterDlg->AddDlg(textureOutputDialog);
   return masterDlg;
 }
 
 BOOL Prismel::SetDlgThing(ParamDlg* dlg) {
   // The stored panel may have been closed since and its address reused: only a texture-output panel qualifies.
-  if (dlg != nullptr && dlg == textureOutputDialog && dlg->ClassID() == texout->ClassID()) {
+  if (dlg != nullptr && dlg == textureOutputDialog && texout != nullptr && dlg->ClassID() == texout->ClassID()) {
     textureOutputDialog->SetThing(texout);
     return TRUE;
   }

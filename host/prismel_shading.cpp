@@ -7,9 +7,12 @@
 #include "params/shading_update.h"
 #include "sdk/param_block.h"
 
+// The texture output can be taken away through the block's `output` parameter (a script may write any target or
+// none there); the map then shades unfiltered instead of following a null pointer.
+
 void Prismel::Update(TimeValue t, Interval& valid) {
   cacheValidity.SetInfinite();
-  texout->Update(t, cacheValidity);
+  if (texout != nullptr) texout->Update(t, cacheValidity);
   huewright::ReadShadingParams(*pblock, t, settings, cacheValidity);
   // A disabled sub-map is brought up to date all the same: its flag may be switched on without an update.
   for (Texmap* subMap : subMaps) {
@@ -25,7 +28,7 @@ Interval Prismel::Validity(TimeValue t) {
   return cacheValidity;
 }
 
-ULONG Prismel::LocalRequirements(int subMtlNum) { return texout->Requirements(subMtlNum); }
+ULONG Prismel::LocalRequirements(int subMtlNum) { return texout != nullptr ? texout->Requirements(subMtlNum) : 0; }
 
 namespace {
 
@@ -43,7 +46,8 @@ AColor Prismel::EvalColor(ShadeContext& sc) {
   const huewright::AColor foreground = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
   const huewright::AColor foregroundB = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
   const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
-  return texout->Filter(huewright::ToHostColor(result));
+  const AColor unfiltered = huewright::ToHostColor(result);
+  return texout != nullptr ? texout->Filter(unfiltered) : unfiltered;
 }
 
 float Prismel::EvalMono(ShadeContext& sc) {
@@ -61,4 +65,6 @@ void Prismel::GetUVTransform(Matrix3& uvtrans) { uvtrans.IdentityMatrix(); }
 // Wraps in U (1) and in V (2).
 int Prismel::GetTextureTiling() { return 3; }
 
-void Prismel::SetOutputLevel(TimeValue t, float level) { texout->SetOutputLevel(t, level); }
+void Prismel::SetOutputLevel(TimeValue t, float level) {
+  if (texout != nullptr) texout->SetOutputLevel(t, level);
+}

@@ -101,6 +101,16 @@ TEST_F(ModuleEntryTest, EntryPointRecordsTheInstanceAndInitialisesControlsOnce) 
   EXPECT_EQ(desc->Category(), nullptr);
   EXPECT_EQ(libDescription(), nullptr);
   EXPECT_STREQ(desc->InternalName(), "Huewright");
+  {
+    // Names asked of a map meanwhile come back empty rather than from a null text.
+    HostPtr<Animatable> early(static_cast<Animatable*>(desc->Create(FALSE)));
+    ASSERT_NE(early, nullptr);
+    MSTR name = "stale";
+    early->GetClassName(name);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(early->SubAnimName(0), "");
+    EXPECT_EQ(early->SubAnimName(1), "");
+  }
 
   HINSTANCE first = RegisterResourceModule(resources(), copy.path.c_str());
   HINSTANCE second = RegisterResourceModule(resources(), copy.path.c_str());
