@@ -93,6 +93,21 @@ TEST_F(UpdateTest, ChangesReachShadingAtTheNextUpdateOnly) {
   EXPECT_TRUE(SameColor(Shade(), AColor(0.3f, 0.3f, 0.3f, 1.0f)));
 }
 
+TEST_F(UpdateTest, EveryUpdateReadsTheBlockAgainEvenInsideTheLastValidity) {
+  Interval valid = FOREVER;
+  map->Update(0, valid);
+  ASSERT_EQ(valid, FOREVER);
+  // Changed behind the map's back, without any notification: only a fresh read can see it.
+  const ParamID color1 = Param(block(), "color1");
+  IParamBlock2::StoredValue silent = *block().GetStoredValue(color1);
+  silent.f[0] = 0.25f;
+  silent.f[1] = 0.5f;
+  silent.f[2] = 0.75f;
+  ASSERT_TRUE(block().RestoreStoredValue(color1, silent));
+  map->Update(0, valid);
+  EXPECT_TRUE(SameColor(Shade(), AColor(0.25f, 0.5f, 0.75f, 1.0f)));
+}
+
 TEST_F(UpdateTest, EverySubMapIsUpdatedEnabledOrNot) {
   auto* background = new CountingTexmap(AColor(0.1f, 0.1f, 0.1f, 1.0f), Interval(-100, 100));
   auto* foreground = new CountingTexmap(AColor(0.2f, 0.2f, 0.2f, 1.0f), Interval(10, 60));
