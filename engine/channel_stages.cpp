@@ -82,6 +82,14 @@ void OverrideComponents(AColor& workColor, const AColor& background, const AColo
   OverrideChannel(params.alphaOperation, params.alphaSource, in, workColor.a);
 }
 
+bool ChannelsPassBackground(const ShadingParams& params) {
+  const auto background = static_cast<std::int32_t>(ChannelSource::Background);
+  return params.redOperation == static_cast<std::int32_t>(ChannelOp::Red) && params.redSource == background &&
+         params.greenOperation == static_cast<std::int32_t>(ChannelOp::Green) && params.greenSource == background &&
+         params.blueOperation == static_cast<std::int32_t>(ChannelOp::Blue) && params.blueSource == background &&
+         IsPassThrough(params.alphaOperation) && params.globalOperation == static_cast<std::int32_t>(GlobalOp::Copy);
+}
+
 void RestorePassThrough(AColor& workColor, const AColor& background, const ShadingParams& params) {
   RestoreChannel(params.redOperation, background.r, workColor.r);
   RestoreChannel(params.greenOperation, background.g, workColor.g);

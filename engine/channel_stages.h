@@ -18,4 +18,8 @@ void OverrideComponents(AColor& workColor, const AColor& background, const AColo
 // Operation 0: the background's channel, whatever happened to it before.
 void RestorePassThrough(AColor& workColor, const AColor& background, const ShadingParams& params);
 
+// True for the settings under which the channel stages and the global operation give back the background
+// unchanged: red, green and blue from the background's own channels, alpha passed through, "Copy (Replace)".
+bool ChannelsPassBackground(const ShadingParams& params);
+
 }  // namespace huewright

@@ -15,11 +15,14 @@ namespace huewright {
 // working colour in registers instead of passing it through memory between the stages.
 __attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                     const ShadingParams& params) {
-  const AColor channelColor = SelectChannels(background, foreground, foregroundB, params);
-  AColor workColor = ApplyGlobalOp(background, channelColor, params);
-  OverrideComponents(workColor, background, foreground, foregroundB, params);
-  RevertWorkingMode(workColor, params);
-  RestorePassThrough(workColor, background, params);
+  AColor workColor = background;
+  if (!ChannelsPassBackground(params)) {  // the default settings select the background itself
+    const AColor channelColor = SelectChannels(background, foreground, foregroundB, params);
+    workColor = ApplyGlobalOp(background, channelColor, params);
+    OverrideComponents(workColor, background, foreground, foregroundB, params);
+    RevertWorkingMode(workColor, params);
+    RestorePassThrough(workColor, background, params);
+  }
 
   // Taken once, before the levels, so the levels never move a point from one tonal range to another.
   const float rangeLightness = HlsLightness(workColor);

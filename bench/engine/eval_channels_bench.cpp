@@ -14,7 +14,7 @@ namespace {
 using huewright::AColor;
 using huewright::ShadingParams;
 
-constexpr std::size_t kInputCount = 1024;  // a power of two: the index wraps with a mask
+constexpr std::size_t kInputCount = 256;  // a power of two, so the index wraps with a mask; fits in L1 with room
 
 struct Inputs {
   std::array<AColor, kInputCount> background;

@@ -48,14 +48,22 @@ class SettingsGenerator {
 
   ShadingParams Params() {
     ShadingParams p;
-    p.redOperation = Choice(12);
-    p.greenOperation = Choice(12);
-    p.blueOperation = Choice(12);
-    p.alphaOperation = Choice(12);
-    p.globalOperation = Choice(9);
-    p.redSource = Choice(3);
-    p.greenSource = Choice(3);
-    p.blueSource = Choice(3);
+    // A quarter stay near the default channels, which the pipeline short-cuts: the global operation, the alpha
+    // operation and one source vary, so the sweep checks when the short cut applies as well as its result.
+    if (Pick(4) == 0) {
+      p.globalOperation = Pick(2) == 0 ? 0 : Choice(9);
+      p.alphaOperation = Pick(2) == 0 ? 0 : Choice(12);
+      if (Pick(3) == 0) *std::array<std::int32_t*, 3>{&p.redSource, &p.greenSource, &p.blueSource}[Pick(3)] = Choice(3);
+    } else {
+      p.redOperation = Choice(12);
+      p.greenOperation = Choice(12);
+      p.blueOperation = Choice(12);
+      p.alphaOperation = Choice(12);
+      p.globalOperation = Choice(9);
+      p.redSource = Choice(3);
+      p.greenSource = Choice(3);
+      p.blueSource = Choice(3);
+    }
     p.alphaSource = Choice(3);
     p.revertWorkMode = Choice(2);
     p.blend = MaybeNeutral(1, 0, 1);
