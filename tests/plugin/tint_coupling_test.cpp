@@ -241,3 +241,34 @@ TEST_F(TintCouplingTest, TwoMapsPanelsNeverCross) {
 
 }  // namespace
 }  // namespace plugin_test
+
+namespace plugin_test {
+namespace {
+
+using DialogProcedureTest = PluginTest;
+
+// The panel's procedure on a block that no map owns, and after that block is gone: it couples nothing.
+TEST_F(DialogProcedureTest, IgnoresPanelsWithoutAMapOrWithoutABlock) {
+  ParamBlockDesc2* desc = PrismelDesc()->GetParamBlockDesc(0);
+  ASSERT_NE(desc, nullptr);
+  IParamBlock2* block = CreateParameterBlock2(desc, nullptr);
+  ASSERT_NE(block, nullptr);
+  IMtlParams editor;
+  IParamMap2* map = CreateCPParamMap2(block, &editor, PrismelDesc()->HInstance(), 1041, desc->dlgProc);
+  ASSERT_NE(map, nullptr);
+  HWND panel = map->GetHWnd();
+  const Color before = Shown(panel, 1046);
+  UserSetSpinner(panel, 1019, 1.0f);
+  UserSetSpinner(panel, 1017, 0.5f);
+  EXPECT_EQ(block->GetFloat(block->FindParamByName("masterTintValue")), 0.5f) << "the binding still works";
+  EXPECT_TRUE(SameColor(Shown(panel, 1046), before)) << "no map, no coupling";
+
+  block->DeleteThis();
+  ASSERT_EQ(map->GetParamBlock(), nullptr);
+  EXPECT_EQ(map->SendMessageToDlgProc(CC_SPINNER_CHANGE, 1017, 0), 0);
+  EXPECT_EQ(map->SendMessageToDlgProc(CC_COLOR_CHANGE, 1046, 0), 0);
+  DestroyCPParamMap2(map);
+}
+
+}  // namespace
+}  // namespace plugin_test
