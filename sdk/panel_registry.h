@@ -9,6 +9,8 @@
 void RegisterOpenMap(IParamMap2* map);
 void UnregisterOpenMap(IParamMap2* map);
 bool IsOpenMap(IParamMap2* map);
+// The open maps at this moment, oldest first.
+std::vector<IParamMap2*> SnapshotOpenMaps();
 // Each open map of a block made from desc shows parameter id (or all parameters) again.
 void InvalidateMapsOfDesc(ParamBlockDesc2* desc, ParamID id, bool allParams);
 void InvalidateMapsOfBlock(IParamBlock2* block);

@@ -1,165 +1,19 @@
-// Scene files. Layout: an 8-byte magic, a version, the payload's length and CRC-32, then the payload: one object
-// chunk per object of the graph (by index, each stored once), then the root's index.
-#include "sdk/scene_io.h"
-
+// Reading scene files: the header is checked, the chunks are parsed into records, the object graph is validated,
+// and only then are objects made; any failure frees everything made so far.
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <string_view>
-#include <unistd.h>
 
 #include "sdk/class_desc.h"
 #include "sdk/class_directory.h"
 #include "sdk/param_block.h"
+#include "sdk/scene_format.h"
+#include "sdk/scene_io.h"
 #include "sdk/texmap.h"
 
+using namespace scene_format;
+
 namespace {
-
-constexpr std::array<unsigned char, 8> kMagic = {'H', 'W', 'S', 'C', 'E', 'N', 'E', 0x1a};
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kHeaderSize = 8 + 4 + 8 + 4;
-// Scenes hold a few maps and images; anything larger is refused before it is read.
-constexpr std::uint64_t kMaxFileSize = std::uint64_t{2} << 30;
-
-constexpr USHORT kObjectChunk = 0x0110;
-constexpr USHORT kClassChunk = 0x0111;
-constexpr USHORT kReferencesChunk = 0x0112;
-constexpr USHORT kBlockChunk = 0x0113;
-constexpr USHORT kParamChunk = 0x0114;
-constexpr USHORT kDataChunk = 0x0115;
-constexpr USHORT kRootChunk = 0x0120;
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xffffffffu;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xffu] ^ (crc >> 8);
-  return crc ^ 0xffffffffu;
-}
-
-void PutLittleEndian(unsigned char* out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xffu);
-}
-
-std::uint64_t GetLittleEndian(const unsigned char* in, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-  return v;
-}
-
-void SetError(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-}
-
-bool IsReferenceType(ParamType2 type) { return type == TYPE_TEXMAP || type == TYPE_REFTARG; }
-
-// ---- saving ----
-
-struct SaveGraph {
-  std::vector<ReferenceTarget*> objects;
-  int IndexOf(ReferenceTarget* target) const {
-    auto found = std::find(objects.begin(), objects.end(), target);
-    return found != objects.end() ? static_cast<int>(found - objects.begin()) : -1;
-  }
-};
-
-// Every object reachable from the root through the host's records, each once, the root first.
-SaveGraph CollectGraph(ReferenceTarget* root) {
-  SaveGraph graph;
-  std::vector<ReferenceTarget*> pending{root};
-  while (!pending.empty()) {
-    ReferenceTarget* at = pending.back();
-    pending.pop_back();
-    if (graph.IndexOf(at) >= 0) continue;
-    graph.objects.push_back(at);
-    for (int i = at->HostReferenceCount() - 1; i >= 0; --i) {
-      if (ReferenceTarget* target = at->HostReference(i)) pending.push_back(target);
-    }
-  }
-  return graph;
-}
-
-IOResult SaveBlock(ISave& isave, IParamBlock2* block, const SaveGraph& graph) {
-  ParamBlockDesc2* desc = block->GetDesc();
-  if (desc == nullptr || desc->cd == nullptr) return IO_ERROR;
-  isave.BeginChunk(kBlockChunk);
-  IOResult result = isave.WriteUInt32(static_cast<std::uint32_t>(desc->cd->SuperClassID()));
-  if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(desc->cd->ClassID().PartA()));
-  if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(desc->cd->ClassID().PartB()));
-  if (result == IO_OK) result = isave.WriteInt32(desc->ID);
-  ReferenceMaker* owner = block->GetOwner();
-  if (result == IO_OK) result = isave.WriteInt32(graph.IndexOf(dynamic_cast<ReferenceTarget*>(owner)));
-  for (int index = 0; index < desc->Count() && result == IO_OK; ++index) {
-    const ParamDef& def = desc->GetParamDefByIndex(index);
-    if (IsReferenceType(def.type)) continue;  // held as references, stored with them
-    const IParamBlock2::StoredValue* stored = block->GetStoredValue(def.id);
-    isave.BeginChunk(kParamChunk);
-    result = isave.WriteInt32(def.id);
-    if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(def.type));
-    for (float f : stored->f) {
-      if (result == IO_OK) result = isave.WriteFloat(f);
-    }
-    if (result == IO_OK) result = isave.WriteInt32(stored->i);
-    if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(stored->keys.size()));
-    for (const IParamBlock2::Key& key : stored->keys) {
-      if (result == IO_OK) result = isave.WriteInt32(key.time);
-      for (float f : key.v) {
-        if (result == IO_OK) result = isave.WriteFloat(f);
-      }
-    }
-    isave.EndChunk();
-  }
-  isave.EndChunk();
-  return result;
-}
-
-IOResult SaveObject(ISave& isave, ReferenceTarget* object, const SaveGraph& graph, std::string* error) {
-  isave.BeginChunk(kObjectChunk);
-  isave.BeginChunk(kClassChunk);
-  const Class_ID id = object->ClassID();
-  IOResult result = isave.WriteUInt32(static_cast<std::uint32_t>(object->SuperClassID()));
-  if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(id.PartA()));
-  if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(id.PartB()));
-  isave.EndChunk();
-  isave.BeginChunk(kReferencesChunk);
-  if (result == IO_OK) result = isave.WriteUInt32(static_cast<std::uint32_t>(object->HostReferenceCount()));
-  for (int i = 0; i < object->HostReferenceCount() && result == IO_OK; ++i) {
-    result = isave.WriteInt32(graph.IndexOf(object->HostReference(i)));
-  }
-  isave.EndChunk();
-  if (result == IO_OK) {
-    if (auto* block = dynamic_cast<IParamBlock2*>(object)) {
-      result = SaveBlock(isave, block, graph);
-      if (result != IO_OK) SetError(error, "a parameter block has no class description to save it by");
-    }
-  }
-  if (result == IO_OK) {
-    isave.BeginChunk(kDataChunk);
-    const int depth = isave.OpenChunkDepth();
-    result = object->Save(&isave);
-    if (result == IO_OK && isave.OpenChunkDepth() != depth) result = IO_ERROR;
-    while (isave.OpenChunkDepth() > depth) isave.EndChunk();
-    isave.EndChunk();
-    if (result != IO_OK) {
-      MSTR name;
-      object->GetClassName(name);
-      SetError(error, "object '" + name + "' could not save its data");
-    }
-  }
-  isave.EndChunk();
-  return result;
-}
-
-// ---- loading ----
 
 struct ParamRecord {
   ParamID id = 0;
@@ -511,68 +365,18 @@ ReferenceTarget* BuildScene(const SceneRecord& scene) {
 
 }  // namespace
 
-IOResult SaveSceneToBytes(ReferenceTarget* root, std::vector<unsigned char>& bytes, std::string* error) {
-  if (root == nullptr) {
-    SetError(error, "there is no scene to save");
-    return IO_ERROR;
-  }
-  const SaveGraph graph = CollectGraph(root);
-  ISave isave;
-  for (ReferenceTarget* object : graph.objects) {
-    if (SaveObject(isave, object, graph, error) != IO_OK) return IO_ERROR;
-  }
-  isave.BeginChunk(kRootChunk);
-  isave.WriteInt32(0);
-  isave.EndChunk();
-  const std::vector<unsigned char>& payload = isave.Bytes();
-  bytes.assign(kHeaderSize, 0);
-  std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-  PutLittleEndian(bytes.data() + 8, kVersion, 4);
-  PutLittleEndian(bytes.data() + 12, payload.size(), 8);
-  PutLittleEndian(bytes.data() + 20, Crc32(payload.data(), payload.size()), 4);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return IO_OK;
-}
-
-IOResult SaveScene(const std::string& path, ReferenceTarget* root) { return SaveScene(path, root, nullptr); }
-
-IOResult SaveScene(const std::string& path, ReferenceTarget* root, std::string* error) {
-  std::vector<unsigned char> bytes;
-  std::string reason;
-  if (SaveSceneToBytes(root, bytes, &reason) != IO_OK) {
-    SetError(error, "cannot save scene " + path + ": " + reason);
-    return IO_ERROR;
-  }
-  const std::string temporary = path + ".partial-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      SetError(error, "cannot write scene " + path + ": the folder is missing or not writable");
-      return IO_ERROR;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    SetError(error, "cannot write scene " + path + ": renaming the finished file failed");
-    return IO_ERROR;
-  }
-  return IO_OK;
-}
-
 IOResult LoadSceneFromBytes(const unsigned char* data, std::size_t size, ReferenceTarget*& root, std::string* error) {
   root = nullptr;
   try {
     Check(data != nullptr && size >= kHeaderSize && std::equal(kMagic.begin(), kMagic.end(), data),
           "it is not a scene file");
-    Check(GetLittleEndian(data + 8, 4) == kVersion, "it was written by another version");
-    Check(GetLittleEndian(data + 12, 8) == size - kHeaderSize, "the file is truncated or has bytes appended");
+    Check(GetLittleEndian(data + kVersionOffset, 4) == kVersion, "it was written by another version");
+    Check(GetLittleEndian(data + kLengthOffset, 8) == size - kHeaderSize,
+          "the file is truncated or has bytes appended");
     const unsigned char* payload = data + kHeaderSize;
     const std::size_t payloadSize = size - kHeaderSize;
-    Check(GetLittleEndian(data + 20, 4) == Crc32(payload, payloadSize), "the file is corrupt (checksum mismatch)");
+    Check(GetLittleEndian(data + kChecksumOffset, 4) == Crc32(payload, payloadSize),
+          "the file is corrupt (checksum mismatch)");
     const SceneRecord scene = ReadScene(payload, payloadSize);
     ValidateGraph(scene);
     root = BuildScene(scene);
@@ -609,11 +413,4 @@ IOResult LoadScene(const std::string& path, ReferenceTarget*& root, std::string*
   const IOResult result = LoadSceneFromBytes(bytes.data(), bytes.size(), root, &reason);
   if (result != IO_OK) SetError(error, "cannot load scene " + path + ": " + reason);
   return result;
-}
-
-void RestampSceneChecksum(std::vector<unsigned char>& bytes) {
-  if (bytes.size() < kHeaderSize) return;
-  const std::size_t payloadSize = bytes.size() - kHeaderSize;
-  PutLittleEndian(bytes.data() + 12, payloadSize, 8);
-  PutLittleEndian(bytes.data() + 20, Crc32(bytes.data() + kHeaderSize, payloadSize), 4);
 }
