@@ -2,6 +2,7 @@
 
 #include "host/prismel.h"
 
+#include <iterator>
 #include <new>
 
 #include "host/module_statics.h"
