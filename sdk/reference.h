@@ -78,7 +78,8 @@ class ReferenceMaker : public Animatable {
   virtual IOResult Load(ILoad*) { return IO_OK; }
 
   // Records newTarget as reference `which`, calls SetReference, then releases the old target; with delOld an old
-  // target left without dependents is deleted through DeleteThis.
+  // target left without dependents is deleted through DeleteThis. REF_FAIL (and nothing changes) for a slot
+  // outside 0..NumRefs()-1 or a maker referring to itself.
   RefResult ReplaceReference(int which, ReferenceTarget* newTarget, BOOL delOld = TRUE);
   RefResult DeleteReference(int which);
 
