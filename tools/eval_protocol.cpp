@@ -30,7 +30,8 @@ EvalLine ParseEvalLine(std::string_view line) {
     const auto value = ParseFloat(word);
     if (!value) {
       result.kind = EvalLineKind::malformed;
-      result.problem = "\"" + std::string(word.substr(0, 40)) + "\" is not a number";
+      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal plus a temporary string.
+      result.problem.assign(1, '"').append(word.substr(0, 40)).append("\" is not a number");
       return result;
     }
     result.sample[static_cast<std::size_t>(count++)] = *value;

@@ -110,18 +110,19 @@ Sample QuantiseSample(float value, float top) {
   return static_cast<Sample>(value * top + 0.5f);
 }
 
+// Rows of float RGBA to `channels` integer samples a pixel.
 template <typename Sample>
-void QuantiseRows(const RgbaImage& image, int firstRow, int rowCount, int channels, std::vector<Sample>& out) {
+void QuantiseRows(const float* rgba, int width, int rowCount, int channels, std::vector<Sample>& out) {
   const float top = static_cast<float>(sizeof(Sample) == 1 ? 255 : 65535);
-  out.resize(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(channels));
+  const std::size_t pixels = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(width);
+  out.resize(pixels * static_cast<std::size_t>(channels));
   Sample* destination = out.data();
-  for (int y = firstRow; y < firstRow + rowCount; ++y) {
-    const float* source = image.Pixel(0, y);
-    for (int x = 0; x < image.width; ++x, source += 4) {
-      for (int c = 0; c < channels; ++c) *destination++ = QuantiseSample<Sample>(source[c], top);
-    }
+  for (std::size_t i = 0; i < pixels; ++i, rgba += 4) {
+    for (int c = 0; c < channels; ++c) *destination++ = QuantiseSample<Sample>(rgba[c], top);
   }
 }
+
+const char* const kWriteFix = "check the output path, free space and permissions";
 
 }  // namespace
 
@@ -221,59 +222,97 @@ ImageFileWriter::ImageFileWriter(const std::string& path, SampleDepth depth) : p
   file_ = std::make_unique<AtomicOutputFile>(path);
 }
 
-ImageFileWriter::~ImageFileWriter() = default;
-
 std::string ImageFileWriter::Description() const {
   return formatName_ + " " + DepthName(depth_) + (depth_ == SampleDepth::uint8 || depth_ == SampleDepth::uint16 ? "-bit " : " ") +
          (withAlpha_ ? "RGBA" : "RGB");
 }
 
-void ImageFileWriter::Write(const RgbaImage& image) {
-  const std::string fix = "check the output path, free space and permissions";
+struct ImageFileWriter::OpenOutput {
+  std::unique_ptr<OIIO::ImageOutput> output;
+  int width = 0;
+  int height = 0;
+  int channels = 4;
+  int nextRow = 0;
+  std::vector<std::uint8_t> strip8;
+  std::vector<std::uint16_t> strip16;
+};
+
+ImageFileWriter::~ImageFileWriter() = default;
+
+void ImageFileWriter::Begin(int width, int height) {
   QuietStderr quiet;
-  auto output = OIIO::ImageOutput::create(path_);
-  if (!output) {
-    throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), fix);
-  }
-  const int channels = withAlpha_ ? 4 : 3;
-  OIIO::ImageSpec spec(image.width, image.height, channels, DepthType(depth_));
+  auto open = std::make_unique<OpenOutput>();
+  open->output = OIIO::ImageOutput::create(path_);
+  if (!open->output) throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), kWriteFix);
+  open->width = width;
+  open->height = height;
+  open->channels = withAlpha_ ? 4 : 3;
+  OIIO::ImageSpec spec(width, height, open->channels, DepthType(depth_));
   if (withAlpha_) spec.alpha_channel = 3;
   // The pixels are straight (unassociated) colour; say so, so that the writer does not divide by alpha.
   spec.attribute("oiio:UnassociatedAlpha", 1);
   if (formatName_ == "jpeg") spec.attribute("Compression", "jpeg:95");
-  if (!output->open(file_->TemporaryPath(), spec)) {
-    throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(output->geterror()), fix);
+  if (!open->output->open(file_->TemporaryPath(), spec)) {
+    throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(open->output->geterror()), kWriteFix);
   }
-  constexpr int kStripRows = 64;
+  open_ = std::move(open);
+}
+
+void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
+  if (!open_ || firstRow != open_->nextRow || rowCount < 0 || firstRow + rowCount > open_->height) {
+    throw Failure("rows of " + QuotedPath(path_) + " arrived out of order", "please report this");
+  }
+  QuietStderr quiet;
+  OpenOutput& open = *open_;
   const OIIO::stride_t pixelStride = 4 * sizeof(float);
-  std::vector<std::uint8_t> strip8;
-  std::vector<std::uint16_t> strip16;
+  const std::size_t rowFloats = static_cast<std::size_t>(open.width) * 4;
+  constexpr int kStripRows = 64;
   bool ok = true;
-  for (int y = 0; ok && y < image.height; y += kStripRows) {
-    const int rows = std::min(kStripRows, image.height - y);
+  for (int done = 0; ok && done < rowCount; done += kStripRows) {
+    const int rows = std::min(kStripRows, rowCount - done);
+    const int y = firstRow + done;
+    const float* source = rgba + static_cast<std::size_t>(done) * rowFloats;
     switch (depth_) {
       case SampleDepth::uint8:
-        QuantiseRows(image, y, rows, channels, strip8);
-        ok = output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT8, strip8.data());
+        QuantiseRows(source, open.width, rows, open.channels, open.strip8);
+        ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT8, open.strip8.data());
         break;
       case SampleDepth::uint16:
-        QuantiseRows(image, y, rows, channels, strip16);
-        ok = output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT16, strip16.data());
+        QuantiseRows(source, open.width, rows, open.channels, open.strip16);
+        ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT16, open.strip16.data());
         break;
       default:
-        // Float to float or half: OpenImageIO converts, NaN and infinities included, straight from the picture.
-        ok = output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::FLOAT, image.Pixel(0, y), pixelStride,
-                                   pixelStride * image.width);
+        // Float to float or half: OpenImageIO converts, NaN and infinities included, straight from the rows.
+        ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::FLOAT, source, pixelStride,
+                                          pixelStride * open.width);
         break;
     }
   }
   if (!ok) {
-    const std::string reason = FirstLine(output->geterror());
-    output->close();
-    throw Failure("cannot write " + QuotedPath(path_) + ": " + reason, fix);
+    const std::string reason = FirstLine(open.output->geterror());
+    open.output->close();
+    open_.reset();
+    throw Failure("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
   }
-  if (!output->close()) {
-    throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(output->geterror()), fix);
+  open.nextRow = firstRow + rowCount;
+}
+
+void ImageFileWriter::Finish() {
+  if (!open_ || open_->nextRow != open_->height) {
+    throw Failure("the picture for " + QuotedPath(path_) + " is incomplete", "please report this");
+  }
+  {
+    QuietStderr quiet;
+    const bool closed = open_->output->close();
+    const std::string reason = closed ? std::string() : FirstLine(open_->output->geterror());
+    open_.reset();
+    if (!closed) throw Failure("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
   }
   file_->Commit();
+}
+
+void ImageFileWriter::Write(const RgbaImage& image) {
+  Begin(image.width, image.height);
+  WriteRows(0, image.height, image.pixels.data());
+  Finish();
 }

@@ -20,7 +20,8 @@ SampleDepth ParseSampleDepth(const std::string& text);
 class AtomicOutputFile;
 
 // An output picture file: checks the format and depth and claims a temporary file beside the target when made,
-// so a bad output path fails before any rendering; `Write` fills it and renames it over the target.
+// so a bad output path fails before any rendering. Rows are written as they come (Begin, WriteRows in order,
+// Finish), so a render need not hold the whole picture; Finish renames the file over the target.
 class ImageFileWriter {
  public:
   ImageFileWriter(const std::string& path, SampleDepth depth);  // throws ToolError
@@ -28,7 +29,13 @@ class ImageFileWriter {
   ImageFileWriter(const ImageFileWriter&) = delete;
   ImageFileWriter& operator=(const ImageFileWriter&) = delete;
 
-  // Throws ToolError (failure); on failure the target is untouched and no temporary file is left.
+  // Each throws ToolError (failure); on failure the target is untouched and no temporary file is left once the
+  // writer is gone.
+  void Begin(int width, int height);
+  // rowCount rows of float RGBA, width * 4 floats each, starting where the last call stopped.
+  void WriteRows(int firstRow, int rowCount, const float* rgba);
+  void Finish();
+  // Begin, all rows, Finish.
   void Write(const RgbaImage& image);
   const std::string& Path() const { return path_; }
   // "png 8-bit RGBA", for the summary line.
@@ -40,4 +47,6 @@ class ImageFileWriter {
   SampleDepth depth_;
   bool withAlpha_ = true;
   std::unique_ptr<AtomicOutputFile> file_;
+  struct OpenOutput;
+  std::unique_ptr<OpenOutput> open_;
 };

@@ -22,6 +22,21 @@ int AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+void ShadeRow(Texmap& map, int y, int x0, int x1, int width, int height, TimeValue time, float* out) {
+  for (int x = x0; x < x1; ++x, out += 4) {
+    ShadeContext context = MakePixelShadeContext(x, y, width, height, time);
+    const AColor colour = map.EvalColor(context);
+    out[0] = colour.r;
+    out[1] = colour.g;
+    out[2] = colour.b;
+    out[3] = colour.a;
+  }
+}
+
+}  // namespace
+
 ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const ShadingProgress& progress) {
   const int width = request.width;
   const int height = request.height;
@@ -45,14 +60,7 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
       const int x0 = static_cast<int>((spanIndex % spansPerRow) * span);
       const int x1 = static_cast<int>(std::min<long long>(x0 + span, width));
       float* out = request.rgbaOut + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
-      for (int x = x0; x < x1; ++x, out += 4) {
-        ShadeContext context = MakePixelShadeContext(x, y, width, height, request.time);
-        const AColor colour = map.EvalColor(context);
-        out[0] = colour.r;
-        out[1] = colour.g;
-        out[2] = colour.b;
-        out[3] = colour.a;
-      }
+      ShadeRow(map, y, x0, x1, width, height, request.time, out);
       spansDone.fetch_add(1, std::memory_order_relaxed);
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -76,6 +84,94 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
     }
   }
   for (std::thread& worker : workers) worker.join();
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(end - start).count(), threads};
+}
+
+ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int windowRows, const RowDelivery& deliver,
+                               const ShadingProgress& progress) {
+  const int width = request.width;
+  const int height = request.height;
+  if (width <= 0 || height <= 0) return {};
+  const int window = std::clamp(windowRows, 1, height);
+  const int threads = std::clamp(request.threads, 1, height);
+  const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+  // Row y lives in slot y % window until it has been delivered.
+  std::vector<float> ring(rowFloats * static_cast<std::size_t>(window));
+  std::vector<char> rowReady(static_cast<std::size_t>(window), 0);
+
+  std::mutex mutex;
+  std::condition_variable rowShaded;    // a worker finished a row
+  std::condition_variable roomAhead;    // rows were delivered, slots are free
+  int nextRow = 0;                      // the next row a worker may claim
+  int deliveredRows = 0;                // rows before this one have been handed over
+  bool stop = false;
+
+  auto shade = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (stop || nextRow >= height) return;
+      const int y = nextRow;
+      if (y >= deliveredRows + window) {
+        roomAhead.wait(lock);
+        continue;
+      }
+      ++nextRow;
+      const std::size_t slot = static_cast<std::size_t>(y % window);
+      lock.unlock();
+      ShadeRow(map, y, 0, width, width, height, request.time, ring.data() + slot * rowFloats);
+      lock.lock();
+      rowReady[slot] = 1;
+      rowShaded.notify_one();
+    }
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  for (int i = 0; i < threads; ++i) workers.emplace_back(shade);
+  auto stopWorkers = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    roomAhead.notify_all();
+    for (std::thread& worker : workers) worker.join();
+  };
+
+  try {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (deliveredRows < height) {
+      const std::size_t first = static_cast<std::size_t>(deliveredRows % window);
+      if (!rowReady[first]) {
+        rowShaded.wait_for(lock, std::chrono::milliseconds(100));
+        if (progress && !rowReady[first]) {
+          const double fraction = static_cast<double>(deliveredRows) / static_cast<double>(height);
+          lock.unlock();
+          progress(fraction);
+          lock.lock();
+        }
+        continue;
+      }
+      // The run of ready rows from here, up to the end of the ring (it is handed over in one piece).
+      int count = 0;
+      while (deliveredRows + count < height && first + static_cast<std::size_t>(count) < static_cast<std::size_t>(window) &&
+             rowReady[first + static_cast<std::size_t>(count)]) {
+        ++count;
+      }
+      lock.unlock();
+      deliver(deliveredRows, count, ring.data() + first * rowFloats);
+      if (progress) progress(static_cast<double>(deliveredRows + count) / static_cast<double>(height));
+      lock.lock();
+      for (int i = 0; i < count; ++i) rowReady[first + static_cast<std::size_t>(i)] = 0;
+      deliveredRows += count;
+      roomAhead.notify_all();
+    }
+  } catch (...) {
+    stopWorkers();
+    throw;
+  }
+  stopWorkers();
   const auto end = std::chrono::steady_clock::now();
   return {std::chrono::duration<double>(end - start).count(), threads};
 }

@@ -29,5 +29,15 @@ struct ShadingResult {
 // The map must be updated for request.time before.
 ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const ShadingProgress& progress = {});
 
+// Rows handed over on the calling thread in order, a run of consecutive rows at a time (rows of float RGBA,
+// width * 4 floats each, valid during the call), while the other threads shade the rows after them.
+using RowDelivery = std::function<void(int firstRow, int rowCount, const float* rgba)>;
+
+// Shades like ShadeInParallel (request.rgbaOut and spanPixels unused) but holds only `windowRows` rows at a time:
+// a thread waits before starting a row that far ahead of the delivered ones. When `deliver` throws, the threads
+// stop and the exception passes on.
+ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int windowRows, const RowDelivery& deliver,
+                               const ShadingProgress& progress = {});
+
 // The processor cores this process may run on.
 int AvailableCores();

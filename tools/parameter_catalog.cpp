@@ -43,7 +43,7 @@ std::string TargetText(ReferenceTarget* target) {
   MSTR className;
   target->GetClassName(className);
   if (auto* image = dynamic_cast<ImageTexmap*>(target)) {
-    className += " " + std::to_string(image->Width()) + "x" + std::to_string(image->Height());
+    className.append(" ").append(std::to_string(image->Width())).append("x").append(std::to_string(image->Height()));
   }
   return className.empty() ? "set" : className;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "sdk/param_block.h"
@@ -12,6 +13,9 @@
 #include "tools/value_text.h"
 
 namespace {
+
+// Shaded rows waiting for the file: enough that the threads never wait for the writer.
+constexpr std::size_t kRowWindowBytes = 16u << 20;
 
 struct PictureSize {
   int width = 0;
@@ -89,29 +93,31 @@ int RunRender(const RenderOptions& options) {
   Interval valid = FOREVER;
   map.Update(prepared.time, valid);
 
-  RgbaImage result;
-  result.width = size.width;
-  result.height = size.height;
-  result.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
+  // The rows go to the file as they are shaded, so the render holds a window of rows, not a second picture.
   ShadingRequest request;
   request.width = size.width;
   request.height = size.height;
   request.time = prepared.time;
   request.threads = threads;
-  request.rgbaOut = result.pixels.data();
+  const std::size_t rowBytes = static_cast<std::size_t>(size.width) * 4 * sizeof(float);
+  const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
+  writer.Begin(size.width, size.height);
   ShadingResult shading;
   {
     ProgressBar bar("rendering", !options.quiet && ProgressBar::StderrIsTerminal());
-    shading = ShadeInParallel(map, request, [&](double fraction) { bar.Show(fraction); });
+    shading = ShadeRowsInOrder(
+        map, request, windowRows,
+        [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
+        [&](double fraction) { bar.Show(fraction); });
   }
-  writer.Write(result);
+  writer.Finish();
 
   if (!options.quiet) {
     const double megapixels = static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6;
     const double seconds = shading.seconds;
     const int threadsUsed = shading.threads;
     const double rate = seconds > 0.0 ? megapixels / seconds : 0.0;
-    std::printf("huewright: rendered %dx%d on %d thread%s in %.3f s (%.1f megapixels/s), wrote %s (%s)\n", size.width,
+    std::printf("huewright: rendered %dx%d on %d thread%s in %.3f s (%.1f megapixels/s, file writing included), wrote %s (%s)\n", size.width,
                 size.height, threadsUsed, threadsUsed == 1 ? "" : "s", seconds, rate, options.outputPath.c_str(),
                 writer.Description().c_str());
   }

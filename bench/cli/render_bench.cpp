@@ -1,0 +1,90 @@
+// Pixel evaluation of a 3840x2160 render with every stage of the map active, on 1 to 15 threads: the map is
+// loaded and shaded exactly as `huewright render` does it, files aside.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/param_block.h"
+#include "sdk/texmap.h"
+#include "tools/parallel_shading.h"
+#include "tools/parameter_assignment.h"
+#include "tools/parameter_catalog.h"
+#include "tools/plugin_session.h"
+#include "tools/presets.h"
+#include "tools/test_chart.h"
+
+namespace {
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+// Levels, the three range tints, range hue and saturation, and the master tint, hue and saturation all differ
+// from their neutral values.
+const std::vector<std::string> kEveryStage = {
+    "inputLow=0.03", "inputGamma=0.8", "inputHigh=0.95", "outputLow=0.04", "outputHigh=0.97",
+    "lowTintValue=0.6", "lowTintStrength=0.5", "midTintValue=0.07", "midTintStrength=0.25",
+    "highlightTintValue=0.13", "highlightTintStrength=0.35", "lowSatValue=1.1", "midSatValue=1.4",
+    "highlightSatValue=0.9", "lowHueValue=0.05", "midHueValue=0.02", "highlightHueValue=0.03",
+    "masterTintValue=0.55", "masterTintStrength=0.1", "hueOffsetMaster=0.01", "satMultMaster=1.1"};
+
+struct Scene {
+  std::unique_ptr<PluginSession> session;
+  std::vector<float> output;
+
+  Scene() {
+    session = std::make_unique<PluginSession>(PluginSession::DefaultModulePath());
+    ParameterCatalog catalog(session->BlockDesc(), session->ModuleInstance());
+    ApplyAssignments(session->Block(), catalog, kEveryStage, 0);
+    RgbaImage chart = MakeTestChart(kWidth, kHeight);
+    auto* background = new ImageTexmap;
+    background->SetImage(kWidth, kHeight, std::move(chart.pixels));
+    session->Map().SetSubTexmap(0, background);
+    Interval valid = FOREVER;
+    session->Map().Update(0, valid);
+    output.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+double g_oneThreadRate = 0.0;
+
+void BM_Render3840x2160EveryStage(benchmark::State& state) {
+  Scene& scene = TheScene();
+  ShadingRequest request;
+  request.width = kWidth;
+  request.height = kHeight;
+  request.threads = static_cast<int>(state.range(0));
+  request.rgbaOut = scene.output.data();
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const ShadingResult result = ShadeInParallel(scene.session->Map(), request);
+    seconds += result.seconds;
+    benchmark::DoNotOptimize(scene.output.data());
+  }
+  const double megapixels = static_cast<double>(kWidth) * kHeight / 1e6 * static_cast<double>(state.iterations());
+  const double rate = megapixels / seconds;
+  state.counters["MP/s"] = rate;
+  if (request.threads == 1) g_oneThreadRate = rate;
+  if (g_oneThreadRate > 0.0) state.counters["scaling"] = rate / (g_oneThreadRate * request.threads);
+}
+
+BENCHMARK(BM_Render3840x2160EveryStage)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+}  // namespace
