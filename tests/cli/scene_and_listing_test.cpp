@@ -5,7 +5,9 @@
 
 #include <sstream>
 
+#include "sdk/param_block.h"
 #include "tests/cli/tool_process.h"
+#include "tools/plugin_session.h"
 
 namespace {
 
@@ -59,6 +61,33 @@ TEST(Scene, ASavedSceneRendersTheSameImageBitForBit) {
   EXPECT_NE(ParamsRow(listing.out, "hueOffsetMaster").find("  0.1  "), std::string::npos) << listing.out;
   EXPECT_NE(ParamsRow(listing.out, "color2").find("0.1,0.8,0.3"), std::string::npos) << listing.out;
   EXPECT_NE(ParamsRow(listing.out, "map1").find("Image 512x512"), std::string::npos) << listing.out;
+}
+
+TEST(Scene, AnimatedSettingsFollowTheTimeOption) {
+  ScratchFolder folder;
+  {
+    // A scene with keys, made the way a host would: blend goes from 0 at time 0 to 1 at time 4800.
+    PluginSession session(PluginSession::DefaultModulePath());
+    IParamBlock2& block = session.Block();
+    const ParamID blend = block.FindParamByName("blend");
+    ASSERT_GE(blend, 0);
+    block.SetKey(blend, 0, 0.0f);
+    block.SetKey(blend, 4800, 1.0f);
+    session.SaveSceneFile(folder.Path("animated.hws"));
+  }
+  const std::vector<std::string> sources = {"--set", "redSource=FG", "--set", "greenSource=FG", "--set", "blueSource=FG",
+                                            "--set", "alphaSource=FG", "--set", "alphaOperation=Alpha"};
+  const std::string sample = "0 0 0 0  1 1 1 1  0 0 0 1\n";
+  for (const auto& [time, expected] : {std::pair{"0", "0 0 0 0\n"}, std::pair{"2400", "0.5 0.5 0.5 0.5\n"},
+                                       std::pair{"-100", "0 0 0 0\n"}}) {
+    std::vector<std::string> arguments = {"eval", "--scene", folder.Path("animated.hws"), "--time", time};
+    arguments.insert(arguments.end(), sources.begin(), sources.end());
+    const ToolRun run = RunTool(arguments, sample);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << "time " << time;
+  }
+  const ToolRun listing = RunTool({"params", "--scene", folder.Path("animated.hws"), "--time", "1200"});
+  EXPECT_NE(ParamsRow(listing.out, "blend").find("  0.25  "), std::string::npos) << ParamsRow(listing.out, "blend");
 }
 
 TEST(Params, ListsAllFiftyWithTheirDescriptionsAndCurrentValues) {
