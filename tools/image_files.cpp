@@ -252,6 +252,8 @@ void ImageFileWriter::Begin(int width, int height) {
   // The pixels are straight (unassociated) colour; say so, so that the writer does not divide by alpha.
   spec.attribute("oiio:UnassociatedAlpha", 1);
   if (formatName_ == "jpeg") spec.attribute("Compression", "jpeg:95");
+  // zlib level 3 writes several times faster than the default 6 for a few percent more bytes.
+  if (formatName_ == "png") spec.attribute("png:compressionLevel", 3);
   if (!open->output->open(file_->TemporaryPath(), spec)) {
     throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(open->output->geterror()), kWriteFix);
   }
@@ -266,27 +268,27 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
   OpenOutput& open = *open_;
   const OIIO::stride_t pixelStride = 4 * sizeof(float);
   const std::size_t rowFloats = static_cast<std::size_t>(open.width) * 4;
-  constexpr int kStripRows = 64;
+  // Integer samples go through a small strip that stays in cache; floats go straight from the rows, all at once,
+  // so that a compressing writer (OpenEXR) can work on several blocks of them in parallel.
+  constexpr int kStripRows = 8;
   bool ok = true;
-  for (int done = 0; ok && done < rowCount; done += kStripRows) {
-    const int rows = std::min(kStripRows, rowCount - done);
-    const int y = firstRow + done;
-    const float* source = rgba + static_cast<std::size_t>(done) * rowFloats;
-    switch (depth_) {
-      case SampleDepth::uint8:
+  if (depth_ == SampleDepth::uint8 || depth_ == SampleDepth::uint16) {
+    for (int done = 0; ok && done < rowCount; done += kStripRows) {
+      const int rows = std::min(kStripRows, rowCount - done);
+      const int y = firstRow + done;
+      const float* source = rgba + static_cast<std::size_t>(done) * rowFloats;
+      if (depth_ == SampleDepth::uint8) {
         QuantiseRows(source, open.width, rows, open.channels, open.strip8);
         ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT8, open.strip8.data());
-        break;
-      case SampleDepth::uint16:
+      } else {
         QuantiseRows(source, open.width, rows, open.channels, open.strip16);
         ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::UINT16, open.strip16.data());
-        break;
-      default:
-        // Float to float or half: OpenImageIO converts, NaN and infinities included, straight from the rows.
-        ok = open.output->write_scanlines(y, y + rows, 0, OIIO::TypeDesc::FLOAT, source, pixelStride,
-                                          pixelStride * open.width);
-        break;
+      }
     }
+  } else if (rowCount > 0) {
+    // OpenImageIO converts float to float or half itself, NaN and infinities included.
+    ok = open.output->write_scanlines(firstRow, firstRow + rowCount, 0, OIIO::TypeDesc::FLOAT, rgba, pixelStride,
+                                      pixelStride * open.width);
   }
   if (!ok) {
     const std::string reason = FirstLine(open.output->geterror());

@@ -24,6 +24,8 @@ int AvailableCores() {
 
 namespace {
 
+constexpr int kDeliveryRun = 64;
+
 void ShadeRow(Texmap& map, int y, int x0, int x1, int width, int height, TimeValue time, float* out) {
   for (int x = x0; x < x1; ++x, out += 4) {
     ShadeContext context = MakePixelShadeContext(x, y, width, height, time);
@@ -94,6 +96,9 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
   const int height = request.height;
   if (width <= 0 || height <= 0) return {};
   const int window = std::clamp(windowRows, 1, height);
+  // Rows are handed over in runs of this many where possible, so a writer can compress several at once; half the
+  // window at most, so the threads keep working meanwhile.
+  const int minimumRun = std::clamp(window / 2, 1, kDeliveryRun);
   const int threads = std::clamp(request.threads, 1, height);
   const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
   // Row y lives in slot y % window until it has been delivered.
@@ -143,21 +148,23 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
     std::unique_lock<std::mutex> lock(mutex);
     while (deliveredRows < height) {
       const std::size_t first = static_cast<std::size_t>(deliveredRows % window);
-      if (!rowReady[first]) {
+      // The run of ready rows from here, up to the end of the ring (it is handed over in one piece); it waits for
+      // a run of minimumRun rows where there are that many left before the ring's end.
+      int count = 0;
+      while (deliveredRows + count < height && first + static_cast<std::size_t>(count) < static_cast<std::size_t>(window) &&
+             rowReady[first + static_cast<std::size_t>(count)]) {
+        ++count;
+      }
+      const int wanted = std::min({minimumRun, height - deliveredRows, window - static_cast<int>(first)});
+      if (count < wanted) {
         rowShaded.wait_for(lock, std::chrono::milliseconds(100));
-        if (progress && !rowReady[first]) {
+        if (progress) {
           const double fraction = static_cast<double>(deliveredRows) / static_cast<double>(height);
           lock.unlock();
           progress(fraction);
           lock.lock();
         }
         continue;
-      }
-      // The run of ready rows from here, up to the end of the ring (it is handed over in one piece).
-      int count = 0;
-      while (deliveredRows + count < height && first + static_cast<std::size_t>(count) < static_cast<std::size_t>(window) &&
-             rowReady[first + static_cast<std::size_t>(count)]) {
-        ++count;
       }
       lock.unlock();
       deliver(deliveredRows, count, ring.data() + first * rowFloats);
