@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
                "sets the map's parameters by internal name, renders pictures on all cores and evaluates colours.",
                "huewright"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "huewright 0.81");
+  app.set_version_flag("--version", "huewright 0.81", "Print the version and exit, e.g. huewright --version");
   std::string modulePath;
   app.add_option("--module", modulePath,
                  "Plug-in module to load instead of huewright.dlt beside the tool (or $HUEWRIGHT_MODULE), "
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.footer(
       "Examples:\n"
-      "  huewright render -o chart.png                          the built-in test chart, ungraded\n"
-      "  huewright render --preset demo -o demo.png              the chart under our demo grade\n"
+      "  huewright render -o chart.png                 the built-in test chart through the default map\n"
+      "  huewright render --preset demo -o demo.png    the chart under our demo grade\n"
       "  huewright render --background photo.jpg --set inputGamma=0.8 -o graded.exr\n"
       "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
       "  huewright params --scene grade.hws\n"
@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
       "eval",
       "Evaluate the map for colours read from standard input: one sample a line, 12 numbers (background r g b a, "
       "foreground r g b a, foreground B r g b a; nan, inf and -inf accepted; blank and # lines skipped). Prints "
-      "r g b a of the map's colour a line, as printf %.9g prints them.");
+      "r g b a of the map's colour a line, as printf %.9g prints them. An input whose map1Enabled, map2Enabled or "
+      "map3Enabled is 0 is its constant colour color1, color2 or color3 with alpha 1 instead. A malformed line stops "
+      "with an error naming it (exit status 1) after the results of the lines before it.");
   AddSetupOptions(*evalCommand, eval.setup, true);
   evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
       ->type_name("N");

@@ -34,6 +34,9 @@ PictureSize ParseSizeOption(const std::string& text) {
   if (*width < 1 || *height < 1 || *width > ImageTexmap::kMaxSide || *height > ImageTexmap::kMaxSide) {
     throw UsageError("--size \"" + text + "\" is out of range", fix);
   }
+  if (static_cast<long long>(*width) * *height > kMaxImagePixels) {
+    throw UsageError("--size \"" + text + "\" is too large", "give at most 268 million pixels, e.g. --size 16384x16384");
+  }
   return {*width, *height};
 }
 

@@ -55,6 +55,7 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
       {{"render", "--set", "blend", "-o", out}, 2, "--set \"blend\" is not NAME=VALUE; write it like --set blend=0.5"},
       {{"render", "--preset", "sunset", "-o", out}, 2, "unknown preset \"sunset\"; use --preset demo"},
       {{"render", "--size", "0x5", "-o", out}, 2, "--size \"0x5\" is out of range; give the size as WIDTHxHEIGHT..."},
+      {{"render", "--size", "32768x32768", "-o", out}, 2, "--size \"32768x32768\" is too large; give at most 268 million..."},
       {{"render", "--size", "big", "-o", out}, 2, "--size \"big\" is not WIDTHxHEIGHT; give the size as WIDTHxHEIGHT..."},
       {{"render", "--threads", "0", "-o", out}, 2, "--threads \"0\" is not a thread count; give a whole number..."},
       {{"render", "--time", "soon", "-o", out}, 2, "--time \"soon\" is not a whole number of ticks; give host ticks..."},
