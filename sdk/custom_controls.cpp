@@ -4,6 +4,7 @@
 #include <cmath>
 #include <strings.h>
 
+#include "sdk/float_to_int.h"
 #include "sdk/panel_registry.h"
 #include "sdk/param_map.h"
 
@@ -13,13 +14,6 @@ std::atomic<int> customControlsInits{0};
 
 bool IsClass(HWND window, const char* className) {
   return window != nullptr && strcasecmp(window->className.c_str(), className) == 0;
-}
-
-int FloatToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -40,7 +34,7 @@ void ReleaseIColorSwatch(IColorSwatch* swatch) { delete swatch; }
 
 float ISpinnerControl::GetFVal() const { return window != nullptr ? window->value : 0.0f; }
 
-int ISpinnerControl::GetIVal() const { return FloatToInt(GetFVal()); }
+int ISpinnerControl::GetIVal() const { return TruncateToInt(GetFVal()); }
 
 void ISpinnerControl::SetValue(float v, int notify) {
   if (window == nullptr) return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sdk/float_to_int.h"
 #include "sdk/panel_registry.h"
 #include "sdk/param_keys.h"
 #include "sdk/texmap.h"
@@ -20,14 +21,6 @@ bool CanHaveKeys(const ParamDef& def) {
   return (def.flags & P_ANIMATABLE) != 0 && (def.type == TYPE_FLOAT || IsNumeric3(def.type));
 }
 int ComponentCount(ParamType2 type) { return IsNumeric3(type) ? 3 : 1; }
-
-// A float to an int the way a cast would, with not-a-number and out-of-range values kept defined.
-int FloatToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -118,7 +111,7 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& valid, in
   if (def->type == TYPE_FLOAT) {
     float f = 0.0f;
     GetValue(id, t, f, valid, tabIndex);
-    v = FloatToInt(f);
+    v = TruncateToInt(f);
     return TRUE;
   }
   if (!IsIntegral(def->type)) return FALSE;
@@ -238,7 +231,7 @@ BOOL IParamBlock2::SetNumeric(ParamID id, TimeValue t, ParamType2 kind, const fl
     const float n[3] = {pb.f, 0.0f, 0.0f};
     WriteNumbers(*def, index, t, n);
   } else if (IsIntegral(def->type)) {
-    pb.i = FloatToInt(in[0]);
+    pb.i = TruncateToInt(in[0]);
     if (def->accessor != nullptr) def->accessor->Set(pb, owner, id, tabIndex, t);
     values[static_cast<std::size_t>(index)].i = def->type == TYPE_BOOL ? (pb.i != 0 ? 1 : 0) : pb.i;
   } else {

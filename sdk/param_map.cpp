@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "sdk/class_desc.h"
+#include "sdk/float_to_int.h"
 #include "sdk/panel_registry.h"
 #include "sdk/param_map.h"
 #include "sdk/resource_section.h"
@@ -42,12 +43,6 @@ float ClampToRange(const ParamDef& def, float v) {
   return v;
 }
 
-int RoundToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483520.0f) return INT_MAX;
-  if (v <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(std::lround(v));
-}
 
 class ParamMap2 : public IParamMap2 {
  public:
