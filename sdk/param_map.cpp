@@ -43,7 +43,6 @@ float ClampToRange(const ParamDef& def, float v) {
   return v;
 }
 
-
 class ParamMap2 : public IParamMap2 {
  public:
   ParamMap2(IParamBlock2* block, IMtlParams* imp, HINSTANCE instance, int dialogTemplateId,
