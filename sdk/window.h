@@ -24,7 +24,7 @@ struct HWND__ {
 
   // The control's state, whichever its kind uses.
   float value = 0.0f;                    // spinner and edit field
-  AColor color;                          // colour swatch
+  AColor color{0.0f, 0.0f, 0.0f, 1.0f};  // colour swatch: opaque until a colour with its own alpha is picked
   int checked = 0;                       // check box
   int selection = -1;                    // combo box
   std::vector<std::string> items;        // combo box
