@@ -2,6 +2,9 @@
 // loaded and shaded exactly as `huewright render` does it, files aside.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "tools/parallel_shading.h"
 #include "tools/parameter_assignment.h"
 #include "tools/parameter_catalog.h"
+#include "tools/image_files.h"
 #include "tools/plugin_session.h"
 #include "tools/presets.h"
 #include "tools/test_chart.h"
@@ -86,5 +90,43 @@ BENCHMARK(BM_Render3840x2160EveryStage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// A real render by the tool, from a 3840x2160 PNG to a 3840x2160 OpenEXR file, in its own process so that its
+// peak memory can be read: the target is three times one 3840x2160 RGBA float picture.
+void BM_ToolRender3840x2160PeakMemory(benchmark::State& state) {
+  char folderPattern[] = "/tmp/huewright-bench-XXXXXX";
+  const std::string folder = mkdtemp(folderPattern) != nullptr ? folderPattern : "/tmp";
+  const std::string input = folder + "/background.png", output = folder + "/render.exr";
+  {
+    ImageFileWriter writer(input, SampleDepth::formatDefault);
+    writer.Write(MakeTestChart(kWidth, kHeight));
+  }
+  const std::string tool = PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) +
+                           "/huewright";
+  long peakKilobytes = 0;
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(tool.c_str(), tool.c_str(), "render", "--background", input.c_str(), "--preset", "demo", "--quiet", "-o",
+            output.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the tool's render failed");
+      break;
+    }
+    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+  }
+  const double pictureMegabytes = static_cast<double>(kWidth) * kHeight * 4 * sizeof(float) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peakKilobytes) * 1024.0 / 1e6;
+  state.counters["budget_MB"] = 3.0 * pictureMegabytes;
+  unlink(input.c_str());
+  unlink(output.c_str());
+  rmdir(folder.c_str());
+}
+
+BENCHMARK(BM_ToolRender3840x2160PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
