@@ -108,6 +108,20 @@ TEST(Render, TheChartIsTheBackgroundWhenNoImageIsGivenAndSizeFollowsTheOption) {
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"chart.exr", "small.png"})) << "no temporary files left";
 }
 
+TEST(Render, ManyThreadsStreamingRowsToTheFileGiveTheOneThreadPicture) {
+  // Wide enough that the rows waiting for the file fill the tool's window several times over; threads finishing
+  // rows out of order must not change the file (where rows land in the window is checked in-process).
+  ScratchFolder folder;
+  const ToolRun one = RunTool({"render", "--preset", "demo", "--size", "4096x700", "--threads", "1", "-o", folder.Path("one.exr")});
+  const ToolRun many = RunTool({"render", "--preset", "demo", "--size", "4096x700", "--threads", "15", "-o", folder.Path("many.exr")});
+  ASSERT_EQ(one.exitStatus, 0) << one.err;
+  ASSERT_EQ(many.exitStatus, 0) << many.err;
+  int width = 0, height = 0;
+  const std::vector<float> onePixels = ReadFloatPixels(folder.Path("one.exr"), width, height);
+  ASSERT_EQ(height, 700);
+  EXPECT_TRUE(onePixels == ReadFloatPixels(folder.Path("many.exr"), width, height));
+}
+
 TEST(Render, APhotoKeepsItsSizeAndTheGradeChangesIt) {
   ScratchFolder folder;
   const std::string photo = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";
