@@ -64,6 +64,16 @@ AColor RgbToHsv(AColor c) {
   return {HueFromExtremes(c, e.max, delta), delta / e.max, e.max, c.a};
 }
 
+HlsAndHsv RgbToHlsAndHsv(AColor c) {
+  const Extremes e = FindExtremes(c);
+  const float delta = e.max - e.min;
+  const float lightness = (e.max + e.min) / 2.0f;
+  if (delta == 0.0f) return {{0.0f, lightness, 0.0f, c.a}, {0.0f, 0.0f, e.max, c.a}};
+  const float denominator = lightness < 0.5f ? e.max + e.min : 2.0f - e.max - e.min;
+  const float hue = HueFromExtremes(c, e.max, delta);
+  return {{hue, lightness, delta / denominator, c.a}, {hue, delta / e.max, e.max, c.a}};
+}
+
 float HueToChannel(float m1, float m2, float h) {
   if (h < 0.0f) h += 1.0f;
   if (h > 1.0f) h -= 1.0f;

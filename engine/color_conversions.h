@@ -16,6 +16,14 @@ AColor RgbToHsv(AColor c);  // (hue, saturation, value, alpha)
 AColor HsvToRgb(AColor c);  // from (hue, saturation, value, alpha)
 float HueToChannel(float m1, float m2, float h);
 
+// RgbToHls and RgbToHsv of one colour, each bit for bit the same as alone; the extremes and the hue, which the
+// two share, are found once.
+struct HlsAndHsv {
+  AColor hls;
+  AColor hsv;
+};
+HlsAndHsv RgbToHlsAndHsv(AColor c);
+
 // The lightness component of RgbToHls alone, bit for bit the same value.
 float HlsLightness(const AColor& c);
 

@@ -111,17 +111,30 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
   const float hm = wm > 0.0f && params.midHueValue < 1.0f ? WrapHue(params.midHueValue) : 0.0f;
   const float hh = wh > 0.0f && params.highlightHueValue > 0.0f ? WrapHue(params.highlightHueValue) : 0.0f;
 
-  if (saturationSum < 1.0f) {
-    workColor = DesaturateToLuma(workColor, saturationSum);
-  } else if (saturationSum > 1.0f) {
-    workColor = ScaleSaturationHls(workColor, saturationSum);
-  }
-
   const bool turnShadows = hs != 0.0f && ws != 0.0f;
   const bool turnMidtones = hm != 0.0f && wm != 0.0f;
   const bool turnHighlights = hh != 0.0f && wh != 0.0f;
-  if (!(turnShadows || turnMidtones || turnHighlights)) return;
-  const AColor hsvBefore = RgbToHsv(beforeSaturation);  // one conversion for all three turns
+  const bool turnAny = turnShadows || turnMidtones || turnHighlights;
+
+  AColor hsvBefore;  // one conversion for all three turns
+  if (saturationSum < 1.0f) {
+    workColor = DesaturateToLuma(workColor, saturationSum);
+    if (turnAny) hsvBefore = RgbToHsv(beforeSaturation);
+  } else if (saturationSum > 1.0f) {
+    if (turnAny) {
+      // ScaleSaturationHls and the turns' conversion read the same colour: its hue is found once for both.
+      HlsAndHsv both = RgbToHlsAndHsv(beforeSaturation);
+      both.hls.b = both.hls.b * saturationSum;
+      workColor = HlsToRgb(both.hls);
+      hsvBefore = both.hsv;
+    } else {
+      workColor = ScaleSaturationHls(workColor, saturationSum);
+    }
+  } else if (turnAny) {
+    hsvBefore = RgbToHsv(beforeSaturation);
+  }
+
+  if (!turnAny) return;
   if (turnShadows) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hs), ws, workColor);
   if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hm), wm, workColor);
   if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hh), wh, workColor);

@@ -36,6 +36,23 @@ TEST_P(RgbToCylindrical, GivesHlsAndHsv) {
   EXPECT_TRUE(ColorNear(RgbToHls(c.rgb), c.hls));
   EXPECT_TRUE(ColorNear(RgbToHsv(c.rgb), c.hsv));
   EXPECT_EQ(HlsLightness(c.rgb), RgbToHls(c.rgb).g);
+  const HlsAndHsv both = RgbToHlsAndHsv(c.rgb);
+  EXPECT_TRUE(ColorBitsEqual(both.hls, RgbToHls(c.rgb)));
+  EXPECT_TRUE(ColorBitsEqual(both.hsv, RgbToHsv(c.rgb)));
+}
+
+// The shared conversion must match each conversion alone also where the arithmetic breaks down.
+TEST(ColorConversions, BothAtOnceMatchEachAloneOnDegenerateColours) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const AColor colours[] = {{-1, 1, 0, 1},           {-0.5f, 0, 0.5f, 1},  {0, 0, -0.0f, 1},
+                            {kNaN, 0.2f, 0.4f, 1},    {0.5f, kNaN, 0.1f, 1}, {0.3f, 0.1f, kNaN, 1},
+                            {kInf, 0, 0, 1},          {-kInf, 1, 0, 1},      {tiny, 0, tiny, 0.5f},
+                            {1e30f, -1e30f, 0, 1},    {0.5f, 0.5f, 0.25f, kNaN}};
+  for (const AColor& c : colours) {
+    const HlsAndHsv both = RgbToHlsAndHsv(c);
+    EXPECT_TRUE(testing::SameBitsOrBothNaN(both.hls, RgbToHls(c))) << ::testing::PrintToString(c);
+    EXPECT_TRUE(testing::SameBitsOrBothNaN(both.hsv, RgbToHsv(c))) << ::testing::PrintToString(c);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
