@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/exact_tests.h"
 #include "engine/single_power.h"
 
 namespace huewright {
@@ -33,7 +34,7 @@ void ApplyLevels(AColor& workColor, const ShadingParams& params) {
   const float low = params.inputLow;
   const float gamma = params.inputGamma;
   const float high = params.inputHigh;
-  if (!(low == 0.0f && gamma == 1.0f && high == 1.0f)) {
+  if ((ZeroTerm(low) | OneTerm(gamma) | OneTerm(high)) != 0) {  // not all three neutral
     workColor.r = PowerOfChannel(workColor.r, gamma);
     workColor.g = PowerOfChannel(workColor.g, gamma);
     workColor.b = PowerOfChannel(workColor.b, gamma);
@@ -52,7 +53,7 @@ void ApplyLevels(AColor& workColor, const ShadingParams& params) {
   }
   const float outLow = params.outputLow;
   const float outHigh = params.outputHigh;
-  if (!(outLow == 0.0f && outHigh == 1.0f)) {
+  if ((ZeroTerm(outLow) | OneTerm(outHigh)) != 0) {
     const float range = outHigh - outLow;
     workColor.r = OutputChannel(workColor.r, range, outLow);
     workColor.g = OutputChannel(workColor.g, range, outLow);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/color_conversions.h"
+#include "engine/exact_tests.h"
 #include "engine/range_stages.h"
 #include "engine/tone_helpers.h"
 
@@ -12,7 +13,7 @@ void ApplyMasterAdjustments(AColor& workColor, const ShadingParams& params) {
   const float strength = params.masterTintStrength;
   const float saturation = params.satMultMaster;
   const float hueOffset = params.hueOffsetMaster;
-  if (strength == 0.0f && saturation == 1.0f && hueOffset == 0.0f) return;
+  if (TintSettingsNeutral(strength, saturation, hueOffset)) return;
 
   const float lum0 = TintLuminance(workColor);
   const float entryLightness = HlsLightness(workColor);

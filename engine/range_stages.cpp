@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/color_conversions.h"
+#include "engine/exact_tests.h"
 #include "engine/single_power.h"
 
 namespace huewright {
@@ -77,7 +78,7 @@ float RangeWeight(ToneRange range, float lightness, const ShadingParams& params)
 void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params,
                     const RangeWeights& weights) {
   const RangeSettings s = SettingsOf(range, params);
-  if (s.tintStrength == 0.0f && s.saturation == 1.0f && s.hueOffset == 0.0f) return;
+  if (TintSettingsNeutral(s.tintStrength, s.saturation, s.hueOffset)) return;
   if (range == ToneRange::Shadows && !(params.lowRangeBaseline > lightness)) return;
   if (range == ToneRange::Highlights && !(lightness > params.highRangeBaseline)) return;
 
