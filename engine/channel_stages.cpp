@@ -83,11 +83,16 @@ void OverrideComponents(AColor& workColor, const AColor& background, const AColo
 }
 
 bool ChannelsPassBackground(const ShadingParams& params) {
-  const auto background = static_cast<std::int32_t>(ChannelSource::Background);
-  return params.redOperation == static_cast<std::int32_t>(ChannelOp::Red) && params.redSource == background &&
-         params.greenOperation == static_cast<std::int32_t>(ChannelOp::Green) && params.greenSource == background &&
-         params.blueOperation == static_cast<std::int32_t>(ChannelOp::Blue) && params.blueSource == background &&
-         IsPassThrough(params.alphaOperation) && params.globalOperation == static_cast<std::int32_t>(GlobalOp::Copy);
+  // Each difference is 0 exactly when its field holds the value asked for; ORed together they need one jump.
+  const auto differs = [](std::int32_t field, auto wanted) {
+    return static_cast<std::uint32_t>(field) ^ static_cast<std::uint32_t>(wanted);
+  };
+  const std::uint32_t differences =
+      differs(params.redOperation, ChannelOp::Red) | differs(params.redSource, ChannelSource::Background) |
+      differs(params.greenOperation, ChannelOp::Green) | differs(params.greenSource, ChannelSource::Background) |
+      differs(params.blueOperation, ChannelOp::Blue) | differs(params.blueSource, ChannelSource::Background) |
+      differs(params.globalOperation, GlobalOp::Copy);
+  return differences == 0 && IsPassThrough(params.alphaOperation);
 }
 
 void RestorePassThrough(AColor& workColor, const AColor& background, const ShadingParams& params) {

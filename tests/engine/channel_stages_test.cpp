@@ -149,3 +149,38 @@ TEST(RestorePassThrough, RestoresOnlyOperationZeroChannels) {
 
 }  // namespace
 }  // namespace huewright
+
+namespace huewright {
+namespace {
+
+// The short cut must hold for the defaults and for alpha operations that act as pass-through, and fail as soon as
+// any one field that shapes red, green, blue or the global operation leaves its default.
+TEST(ChannelsPassBackground, HoldsOnlyWhenTheChannelStagesGiveBackTheBackground) {
+  EXPECT_TRUE(ChannelsPassBackground(ShadingParams{}));
+  for (const std::int32_t alphaOperation : {0, 12, -1, 1000}) {
+    ShadingParams p;
+    p.alphaOperation = alphaOperation;
+    EXPECT_TRUE(ChannelsPassBackground(p)) << alphaOperation;
+  }
+  struct Change {
+    const char* field;
+    std::int32_t ShadingParams::*member;
+    std::int32_t value;
+  };
+  const Change changes[] = {
+      {"redOperation", &ShadingParams::redOperation, 2},     {"redOperation", &ShadingParams::redOperation, 0},
+      {"redSource", &ShadingParams::redSource, 1},           {"greenOperation", &ShadingParams::greenOperation, 1},
+      {"greenSource", &ShadingParams::greenSource, 2},       {"blueOperation", &ShadingParams::blueOperation, 11},
+      {"blueSource", &ShadingParams::blueSource, -1},        {"alphaOperation", &ShadingParams::alphaOperation, 4},
+      {"alphaOperation", &ShadingParams::alphaOperation, 8}, {"globalOperation", &ShadingParams::globalOperation, 1},
+      {"globalOperation", &ShadingParams::globalOperation, 8}, {"globalOperation", &ShadingParams::globalOperation, -2},
+  };
+  for (const Change& change : changes) {
+    ShadingParams p;
+    p.*change.member = change.value;
+    EXPECT_FALSE(ChannelsPassBackground(p)) << change.field << " = " << change.value;
+  }
+}
+
+}  // namespace
+}  // namespace huewright
