@@ -82,6 +82,16 @@ std::size_t ILoad::Remaining() const {
   return position < end ? end - position : 0;
 }
 
+IOResult ILoad::ReadChunks(const std::function<IOResult(USHORT id)>& readChunk) {
+  for (;;) {
+    const IOResult opened = OpenChunk();
+    if (opened == IO_END) return IO_OK;
+    if (opened != IO_OK) return IO_ERROR;
+    const IOResult result = readChunk(CurChunkID());
+    if (CloseChunk() != IO_OK || result != IO_OK) return IO_ERROR;
+  }
+}
+
 IOResult ILoad::OpenChunk() {
   if (failed) return IO_ERROR;
   const std::size_t end = LevelEnd();

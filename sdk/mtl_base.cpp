@@ -21,26 +21,20 @@ IOResult MtlBase::Save(ISave* isave) {
 }
 
 IOResult MtlBase::Load(ILoad* iload) {
-  for (;;) {
-    const IOResult opened = iload->OpenChunk();
-    if (opened == IO_END) return IO_OK;
-    if (opened != IO_OK) return IO_ERROR;
-    IOResult result = IO_OK;
-    switch (iload->CurChunkID()) {
+  return iload->ReadChunks([&](USHORT id) {
+    switch (id) {
       case MTLBASE_NAME_CHUNK:
-        result = iload->ReadString(name);
-        break;
+        return iload->ReadString(name);
       case MTLBASE_FLAGS_CHUNK: {
         std::uint32_t flags = 0;
-        result = iload->ReadUInt32(flags);
+        const IOResult result = iload->ReadUInt32(flags);
         if (result == IO_OK) mtlFlags = flags;
-        break;
+        return result;
       }
       default:
-        break;
+        return IO_OK;
     }
-    if (iload->CloseChunk() != IO_OK || result != IO_OK) return IO_ERROR;
-  }
+  });
 }
 
 MtlBase& MtlBase::operator=(const MtlBase& from) {

@@ -4,6 +4,7 @@
 // values and keys and rebuilt from the owner class's description.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ class ILoad {
   // Closes chunks until `depth` remain open.
   IOResult CloseToDepth(int depth);
   bool Failed() const { return failed; }
+
+  // Opens each chunk left at this level in turn, lets `readChunk` read it (by its ID), and closes it. IO_OK once
+  // no chunk is left; IO_ERROR as soon as a chunk does not open, read or close.
+  IOResult ReadChunks(const std::function<IOResult(USHORT id)>& readChunk);
 
  private:
   struct Open {

@@ -43,23 +43,17 @@ IOResult ConstantTexmap::Save(ISave* isave) {
 }
 
 IOResult ConstantTexmap::Load(ILoad* iload) {
-  for (;;) {
-    const IOResult opened = iload->OpenChunk();
-    if (opened == IO_END) return IO_OK;
-    if (opened != IO_OK) return IO_ERROR;
-    IOResult result = IO_OK;
-    if (iload->CurChunkID() == STAND_IN_MAP_HEADER_CHUNK) {
-      result = MtlBase::Load(iload);
-    } else if (iload->CurChunkID() == CONSTANT_TEXMAP_COLOR_CHUNK) {
-      AColor c;
-      result = iload->ReadFloat(c.r);
-      if (result == IO_OK) result = iload->ReadFloat(c.g);
-      if (result == IO_OK) result = iload->ReadFloat(c.b);
-      if (result == IO_OK) result = iload->ReadFloat(c.a);
-      if (result == IO_OK) color = c;
-    }
-    if (iload->CloseChunk() != IO_OK || result != IO_OK) return IO_ERROR;
-  }
+  return iload->ReadChunks([&](USHORT id) {
+    if (id == STAND_IN_MAP_HEADER_CHUNK) return MtlBase::Load(iload);
+    if (id != CONSTANT_TEXMAP_COLOR_CHUNK) return IO_OK;
+    AColor c;
+    IOResult result = iload->ReadFloat(c.r);
+    if (result == IO_OK) result = iload->ReadFloat(c.g);
+    if (result == IO_OK) result = iload->ReadFloat(c.b);
+    if (result == IO_OK) result = iload->ReadFloat(c.a);
+    if (result == IO_OK) color = c;
+    return result;
+  });
 }
 
 ReferenceTarget* ConstantTexmap::Clone(RemapDir& remap) {
@@ -110,47 +104,37 @@ IOResult ImageTexmap::Save(ISave* isave) {
 IOResult ImageTexmap::Load(ILoad* iload) {
   int loadedWidth = -1, loadedHeight = -1;
   bool havePixels = false;
-  for (;;) {
-    const IOResult opened = iload->OpenChunk();
-    if (opened == IO_END) break;
-    if (opened != IO_OK) return IO_ERROR;
-    IOResult result = IO_OK;
-    switch (iload->CurChunkID()) {
+  const IOResult result = iload->ReadChunks([&](USHORT id) {
+    switch (id) {
       case STAND_IN_MAP_HEADER_CHUNK:
-        result = MtlBase::Load(iload);
-        break;
+        return MtlBase::Load(iload);
       case IMAGE_TEXMAP_SIZE_CHUNK: {
         std::int32_t w = 0, h = 0;
-        result = iload->ReadInt32(w);
-        if (result == IO_OK) result = iload->ReadInt32(h);
-        if (result == IO_OK && (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide)) result = IO_ERROR;
+        IOResult read = iload->ReadInt32(w);
+        if (read == IO_OK) read = iload->ReadInt32(h);
+        if (read == IO_OK && (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide)) read = IO_ERROR;
         loadedWidth = w;
         loadedHeight = h;
-        break;
+        return read;
       }
       case IMAGE_TEXMAP_PIXELS_CHUNK: {
-        if (loadedWidth < 0) {
-          result = IO_ERROR;
-          break;
-        }
+        if (loadedWidth < 0) return IO_ERROR;
         const std::size_t count =
             static_cast<std::size_t>(loadedWidth) * static_cast<std::size_t>(loadedHeight) * 4;
         // The stored size must match the bytes that are there before the buffer is made.
-        if (iload->Remaining() != count * sizeof(float)) {
-          result = IO_ERROR;
-          break;
-        }
+        if (iload->Remaining() != count * sizeof(float)) return IO_ERROR;
         std::vector<float> rgba(count);
-        for (std::size_t i = 0; i < count && result == IO_OK; ++i) result = iload->ReadFloat(rgba[i]);
-        if (result == IO_OK && !SetImage(loadedWidth, loadedHeight, std::move(rgba))) result = IO_ERROR;
-        havePixels = result == IO_OK;
-        break;
+        IOResult read = IO_OK;
+        for (std::size_t i = 0; i < count && read == IO_OK; ++i) read = iload->ReadFloat(rgba[i]);
+        if (read == IO_OK && !SetImage(loadedWidth, loadedHeight, std::move(rgba))) read = IO_ERROR;
+        havePixels = read == IO_OK;
+        return read;
       }
       default:
-        break;
+        return IO_OK;
     }
-    if (iload->CloseChunk() != IO_OK || result != IO_OK) return IO_ERROR;
-  }
+  });
+  if (result != IO_OK) return result;
   if (loadedWidth >= 0 && !havePixels) return IO_ERROR;
   return IO_OK;
 }

@@ -100,32 +100,26 @@ IOResult TextureOutput::Save(ISave* isave) {
 }
 
 IOResult TextureOutput::Load(ILoad* iload) {
-  for (;;) {
-    const IOResult opened = iload->OpenChunk();
-    if (opened == IO_END) return IO_OK;
-    if (opened != IO_OK) return IO_ERROR;
-    IOResult result = IO_OK;
-    if (iload->CurChunkID() == STAND_IN_MAP_HEADER_CHUNK) {
-      result = MtlBase::Load(iload);
-    } else if (iload->CurChunkID() == TEXOUT_SETTINGS_CHUNK) {
-      std::uint32_t invertFlag = 0, clampFlag = 0;
-      float amount = 0.0f, level = 0.0f, offset = 0.0f;
-      result = iload->ReadFloat(amount);
-      if (result == IO_OK) result = iload->ReadFloat(level);
-      if (result == IO_OK) result = iload->ReadFloat(offset);
-      if (result == IO_OK) result = iload->ReadUInt32(invertFlag);
-      if (result == IO_OK) result = iload->ReadUInt32(clampFlag);
-      if (result == IO_OK && (invertFlag > 1 || clampFlag > 1)) result = IO_ERROR;
-      if (result == IO_OK) {
-        outputAmount = amount;
-        rgbLevel = level;
-        rgbOffset = offset;
-        invert = invertFlag != 0;
-        clamp = clampFlag != 0;
-      }
+  return iload->ReadChunks([&](USHORT id) {
+    if (id == STAND_IN_MAP_HEADER_CHUNK) return MtlBase::Load(iload);
+    if (id != TEXOUT_SETTINGS_CHUNK) return IO_OK;
+    std::uint32_t invertFlag = 0, clampFlag = 0;
+    float amount = 0.0f, level = 0.0f, offset = 0.0f;
+    IOResult result = iload->ReadFloat(amount);
+    if (result == IO_OK) result = iload->ReadFloat(level);
+    if (result == IO_OK) result = iload->ReadFloat(offset);
+    if (result == IO_OK) result = iload->ReadUInt32(invertFlag);
+    if (result == IO_OK) result = iload->ReadUInt32(clampFlag);
+    if (result == IO_OK && (invertFlag > 1 || clampFlag > 1)) result = IO_ERROR;
+    if (result == IO_OK) {
+      outputAmount = amount;
+      rgbLevel = level;
+      rgbOffset = offset;
+      invert = invertFlag != 0;
+      clamp = clampFlag != 0;
     }
-    if (iload->CloseChunk() != IO_OK || result != IO_OK) return IO_ERROR;
-  }
+    return result;
+  });
 }
 
 ReferenceTarget* TextureOutput::Clone(RemapDir& remap) {
