@@ -14,9 +14,6 @@ using testing::Bits;
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 TEST(ColorConversions, ThirdsAreTheSinglePrecisionConstants) {
   EXPECT_EQ(Bits(kOneThird), 0x3EAAAAABu);
   EXPECT_EQ(Bits(kTwoThirds), 0x3F2AAAABu);

@@ -17,9 +17,6 @@ using testing::ColorBitsEqual;
 using testing::ColorNear;
 using testing::StageByStage;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 const AColor kBackground{0.8f, 0.4f, 0.2f, 0.6f};
 const AColor kForeground{0.2f, 0.6f, 0.4f, 0.9f};
 const AColor kForegroundB{0.1f, 0.3f, 0.7f, 0.5f};

@@ -15,8 +15,6 @@ namespace {
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 ShadingParams WithGlobalOp(GlobalOp op, bool revert = true) {
   ShadingParams p;
   p.globalOperation = static_cast<std::int32_t>(op);

@@ -16,9 +16,6 @@ namespace {
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 struct LevelSettings {
   float inputLow = 0.0f;
   float inputGamma = 1.0f;

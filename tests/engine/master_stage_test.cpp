@@ -15,8 +15,6 @@ namespace {
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 struct MasterSettings {
   float tintHue = 0.0f;
   float strength = 0.0f;

@@ -14,8 +14,6 @@ namespace {
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 struct RangeShape {
   float lowExp = 1.0f;
   float highExp = 1.0f;
