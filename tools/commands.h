@@ -8,7 +8,8 @@
 struct MapSetupOptions {
   std::string modulePath;              // empty: PluginSession::DefaultModulePath()
   std::string scenePath;               // --scene
-  std::vector<std::string> presets;    // --preset, applied before --set
+  std::vector<std::string> presets;    // --preset, applied before --settings
+  std::vector<std::string> settingsPaths;  // --settings FILE, grade files applied before --set
   std::vector<std::string> sets;       // --set NAME=VALUE
   std::string timeText = "0";          // --time, host ticks
 };
@@ -31,6 +32,7 @@ struct EvalOptions {
 
 struct ParamsOptions {
   MapSetupOptions setup;
+  std::string writeSettingsPath;  // --write-settings FILE
 };
 
 struct InfoOptions {
