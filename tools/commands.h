@@ -18,6 +18,7 @@ struct RenderOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
   std::string saveScenePath;
+  bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
   std::string depthText;    // empty: the format's default

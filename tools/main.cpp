@@ -88,9 +88,14 @@ int main(int argc, char** argv) {
       ->add_option("--foreground-b", render.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
       ->type_name("IMG");
   AddSetupOptions(*renderCommand, render.setup, true);
-  renderCommand->add_option("--save-scene", render.saveScenePath,
+  CLI::Option* saveScene = renderCommand->add_option("--save-scene", render.saveScenePath,
                             "Save the map with its settings and images as a scene, e.g. --save-scene grade.hws")
       ->type_name("FILE");
+  renderCommand->add_flag("--scene-names-images", render.sceneNamesImages,
+                          "With --save-scene, store the image files' names (relative to the scene when beside or "
+                          "below it) instead of their pixels; loading the scene reads them again, e.g. "
+                          "--save-scene grade.hws --scene-names-images")
+      ->needs(saveScene);
   renderCommand->add_option("--size", render.sizeText,
                             "Output size (default: the background image's, or 1024x576 for the chart), e.g. --size 1920x1080")
       ->type_name("WxH");
