@@ -15,16 +15,11 @@ void ApplyMasterAdjustments(AColor& workColor, const ShadingParams& params) {
   const float hueOffset = params.hueOffsetMaster;
   if (TintSettingsNeutral(strength, saturation, hueOffset)) return;
 
-  const float lum0 = TintLuminance(workColor);
-  const float entryLightness = HlsLightness(workColor);
-  const AColor tint = HsvToRgb(
-      {LimitTintHue(params.masterTintValue), ((1.0f - entryLightness) * 2.0f) * saturation, lum0, workColor.a});
-  workColor = tint * strength + workColor * (1.0f - strength);
-  const float lum1 = TintLuminance(workColor);
-  AColor hsv = RgbToHsv(workColor);
-  hsv.b = hsv.b + std::abs(lum1 - lum0);
-  hsv.r = WrapHue(hsv.r + hueOffset);
-  workColor = HsvToRgb(hsv);
+  workColor = ApplyTintStep(workColor, {.hue = params.masterTintValue,
+                                         .saturationScale = saturation,
+                                         .weight = strength,
+                                         .hueOffset = hueOffset,
+                                         .turnsHue = true});
 
   // A multiplier of exactly 1 still takes the trip through HLS.
   if (saturation < 1.0f) {

@@ -52,12 +52,6 @@ AColor BlendToward(const AColor& target, float weight, const AColor& color) {
 
 }  // namespace
 
-float LimitTintHue(float hue) {
-  if (hue < 0.0f) return 0.0f;
-  if (hue >= 0.999f) return 0.999f;
-  return hue;  // not-a-number stays; the conversion copes with it
-}
-
 RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params) {
   const float lowBase = params.lowRangeBaseline;
   const float highBase = params.highRangeBaseline;
@@ -82,15 +76,11 @@ void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const S
   if (range == ToneRange::Shadows && !(params.lowRangeBaseline > lightness)) return;
   if (range == ToneRange::Highlights && !(lightness > params.highRangeBaseline)) return;
 
-  const float lum0 = TintLuminance(workColor);
-  const float g = WeightOf(range, weights) * s.tintStrength;
-  const float entryLightness = HlsLightness(workColor);
-  const AColor tint = HsvToRgb({LimitTintHue(s.tintHue), (1.0f - entryLightness) * 2.0f, lum0, workColor.a});
-  workColor = BlendToward(tint, g, workColor);
-  const float lum1 = TintLuminance(workColor);
-  AColor hsv = RgbToHsv(workColor);
-  hsv.b = hsv.b + std::abs(lum1 - lum0);
-  workColor = HsvToRgb(hsv);
+  workColor = ApplyTintStep(workColor, {.hue = s.tintHue,
+                                         .saturationScale = 1.0f,
+                                         .weight = WeightOf(range, weights) * s.tintStrength,
+                                         .hueOffset = 0.0f,
+                                         .turnsHue = false});
 }
 
 void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params) {
@@ -125,8 +115,10 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
     if (turnAny) {
       // ScaleSaturationHls and the turns' conversion read the same colour: its hue is found once for both.
       HlsAndHsv both = RgbToHlsAndHsv(beforeSaturation);
-      both.hls.b = both.hls.b * saturationSum;
-      workColor = HlsToRgb(both.hls);
+      if (!SaturationBlowsUp(beforeSaturation, both.hls.b)) {
+        both.hls.b = both.hls.b * saturationSum;
+        workColor = HlsToRgb(both.hls);
+      }
       hsvBefore = both.hsv;
     } else {
       workColor = ScaleSaturationHls(workColor, saturationSum);
@@ -136,9 +128,9 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
   }
 
   if (!turnAny) return;
-  if (turnShadows) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hs), ws, workColor);
-  if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hm), wm, workColor);
-  if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hh), wh, workColor);
+  if (turnShadows) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hs), ws, workColor);
+  if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hm), wm, workColor);
+  if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hh), wh, workColor);
 }
 
 void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params) {

@@ -31,7 +31,4 @@ void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const S
                     const RangeWeights& weights);
 void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, const RangeWeights& weights);
 
-// A tint hue limited to 0..0.999, so the conversion never meets a hue of a whole turn.
-float LimitTintHue(float hue);
-
 }  // namespace huewright
