@@ -61,10 +61,10 @@ std::vector<SettingsLine> ReadSettingsFile(const std::string& path) {
 }
 
 void ApplySettingsLines(IParamBlock2& block, const ParameterCatalog& catalog, const std::string& path,
-                        const std::vector<SettingsLine>& lines, TimeValue t) {
+                        const std::vector<SettingsLine>& lines, TimeValue t, PanelSession* panel) {
   for (const SettingsLine& line : lines) {
     try {
-      ApplyAssignment(block, catalog, ParameterAssignment{line.name, line.value}, t);
+      ApplyAssignment(block, catalog, ParameterAssignment{line.name, line.value}, t, panel);
     } catch (const ToolError& error) {
       throw ToolError(error.Status(), LineLabel(path, line.lineNumber) + ": " + error.what(), "");
     }

@@ -10,14 +10,15 @@
 
 class IParamBlock2;
 class ParameterCatalog;
+class PanelSession;
 
 // Throws ToolError: failure when the file cannot be read, usage for a bad line (naming the file and line).
 std::vector<SettingsLine> ReadSettingsFile(const std::string& path);
 
-// Each line through the block at t as --set writes it; a bad name or value throws ToolError (usage) naming the
-// file and line.
+// Each line at t as --set makes it (through `panel` when given); a bad name or value throws ToolError (usage)
+// naming the file and line.
 void ApplySettingsLines(IParamBlock2& block, const ParameterCatalog& catalog, const std::string& path,
-                        const std::vector<SettingsLine>& lines, TimeValue t);
+                        const std::vector<SettingsLine>& lines, TimeValue t, PanelSession* panel = nullptr);
 
 // Every value parameter whose value at t differs from its value in `fresh` (a new map's block, with the starting
 // colours the map gives itself), one NAME=VALUE line each in block order, after a comment line; lists by item
