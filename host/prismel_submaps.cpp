@@ -15,14 +15,19 @@ MSTR ModuleString(int id) {
   return text != nullptr ? MSTR(text) : MSTR();
 }
 
+bool IsSubMapSlot(int i) { return i >= 0 && i < huewright::kSubMapCount; }
+
 }  // namespace
 
 int Prismel::NumSubTexmaps() { return huewright::kSubMapCount; }
 
-Texmap* Prismel::GetSubTexmap(int i) { return subMaps[static_cast<std::size_t>(i)]; }
+Texmap* Prismel::GetSubTexmap(int i) { return IsSubMapSlot(i) ? subMaps[static_cast<std::size_t>(i)] : nullptr; }
 
 void Prismel::SetSubTexmap(int i, Texmap* map) {
-  ReplaceReference(huewright::SubMapRef(i), map, TRUE);
+  // Another slot number would name the block's or the texture output's reference.
+  if (!IsSubMapSlot(i)) return;
+  // Refused when the map would become its own input: then nothing has changed.
+  if (ReplaceReference(huewright::SubMapRef(i), map, TRUE) != REF_SUCCEED) return;
   huewright::ThePrismelParamBlockDesc().InvalidateUI(huewright::SubMapParam(i), -1);
   cacheValidity.SetEmpty();
 }
