@@ -46,6 +46,7 @@ ParamDef OwnersReference(ParamID id, const char* name, int nameString, int refNu
   def.flags = P_OWNERS_REF;
   def.localNameStringId = nameString;
   def.refNumber = refNumber;
+  def.refSuperClassID = TEXOUTPUT_CLASS_ID;
   def.controlType = TYPE_NO_CONTROL;
   return def;
 }
