@@ -49,8 +49,12 @@ void Prismel::Init() {
     ReplaceReference(huewright::kTextureOutputRef, GetNewDefaultTextureOutput(), TRUE);
   }
   cacheValidity.SetEmpty();
-  for (int index = 0; index < static_cast<int>(std::size(kStartingColors)); ++index) {
-    SetColorParameter(index, kStartingColors[index].color, 0);
+  {
+    // Starting values, not an edit: with animation on they would become keys, and every later edit a key too.
+    AnimationSuspended plainValues;
+    for (int index = 0; index < static_cast<int>(std::size(kStartingColors)); ++index) {
+      SetColorParameter(index, kStartingColors[index].color, 0);
+    }
   }
   settings.map1Enabled = 1;
   settings.map2Enabled = 1;
@@ -118,24 +122,55 @@ RefResult Prismel::NotifyRefChanged(const Interval& /*changeInt*/, ReferenceTarg
   return REF_SUCCEED;
 }
 
-ReferenceTarget* Prismel::Clone(RemapDir& remap) {
-  Prismel* copy = new (std::nothrow) Prismel;
-  if (copy == nullptr) return nullptr;
-  static_cast<MtlBase&>(*copy) = static_cast<const MtlBase&>(*this);
-  copy->ReplaceReference(huewright::kParamBlockRef, pblock->Clone(remap), TRUE);
-  if (texout != nullptr) {
-    copy->ReplaceReference(huewright::kTextureOutputRef, remap.CloneRef(texout), TRUE);
-  } else {
-    copy->DeleteReference(huewright::kTextureOutputRef);
+Prismel* Prismel::ConstructOrNull() {
+  // The host heap may run out for the map itself (nothrow) or for the block or texture output it makes (they
+  // throw): either way the host gets null, and the reference system frees whatever was already made.
+  try {
+    return new (std::nothrow) Prismel;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  BaseClone(this, copy, remap);
+}
+
+ReferenceTarget* Prismel::Clone(RemapDir& remap) {
+  Prismel* copy = ConstructOrNull();
+  if (copy == nullptr) return nullptr;
+  try {
+    if (!CopyInto(*copy, remap)) {
+      copy->DeleteThis();
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    copy->DeleteThis();
+    return nullptr;
+  }
+  return copy;
+}
+
+bool Prismel::CopyInto(Prismel& copy, RemapDir& remap) {
+  static_cast<MtlBase&>(copy) = static_cast<const MtlBase&>(*this);
+  ReferenceTarget* block = pblock->Clone(remap);
+  if (block == nullptr) return false;
+  copy.ReplaceReference(huewright::kParamBlockRef, block, TRUE);
+  if (texout != nullptr) {
+    ReferenceTarget* output = remap.CloneRef(texout);
+    if (output == nullptr) return false;
+    copy.ReplaceReference(huewright::kTextureOutputRef, output, TRUE);
+  } else {
+    copy.DeleteReference(huewright::kTextureOutputRef);
+  }
+  BaseClone(this, &copy, remap);
   for (int slot = 0; slot < huewright::kSubMapCount; ++slot) {
     Texmap* subMap = subMaps[static_cast<std::size_t>(slot)];
-    if (subMap != nullptr) copy->ReplaceReference(huewright::SubMapRef(slot), remap.CloneRef(subMap), TRUE);
+    if (subMap == nullptr) continue;
+    ReferenceTarget* subMapCopy = remap.CloneRef(subMap);
+    // A copy without one of its inputs would shade differently: no copy at all.
+    if (subMapCopy == nullptr) return false;
+    copy.ReplaceReference(huewright::SubMapRef(slot), subMapCopy, TRUE);
   }
   // The clone's interval stays empty, so its first update reads its own block afresh.
-  copy->settings = settings;
-  return copy;
+  copy.settings = settings;
+  return true;
 }
 
 int& Prismel::SpinnerSyncReady() { return spinnerSyncReady; }

@@ -12,6 +12,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
  public:
   Prismel();
   ~Prismel() override = default;
+  // A whole new map, or null when the host heap runs out anywhere in its construction.
+  static Prismel* ConstructOrNull();
   Prismel(const Prismel&) = delete;
   Prismel& operator=(const Prismel&) = delete;
 
@@ -71,6 +73,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
 
  private:
   void Init();
+  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
+  bool CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;

@@ -1,7 +1,5 @@
 #include "host/prismel_class_desc.h"
 
-#include <new>
-
 #include "host/module_strings.h"
 #include "host/prismel.h"
 #include "params/prismel_resource_ids.h"
@@ -9,7 +7,7 @@
 int PrismelClassDesc::IsPublic() { return 1; }
 
 void* PrismelClassDesc::Create(BOOL /*loading*/) {
-  Prismel* map = new (std::nothrow) Prismel;
+  Prismel* map = Prismel::ConstructOrNull();
   return map != nullptr ? static_cast<Animatable*>(map) : nullptr;
 }
 
