@@ -59,6 +59,7 @@ void Prismel::Init() {
   settings.map1Enabled = 1;
   settings.map2Enabled = 1;
   settings.map3Enabled = 1;
+  grade = huewright::PrepareGrade(settings);
 }
 
 void Prismel::SetColorParameter(int index, const huewright::Color& color, TimeValue t) {
@@ -170,6 +171,7 @@ bool Prismel::CopyInto(Prismel& copy, RemapDir& remap) {
   }
   // The clone's interval stays empty, so its first update reads its own block afresh.
   copy.settings = settings;
+  copy.grade = grade;
   return true;
 }
 
