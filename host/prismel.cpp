@@ -2,37 +2,16 @@
 
 #include "host/prismel.h"
 
-#include <iterator>
+#include <cstddef>
 #include <new>
 
 #include "host/module_statics.h"
 #include "host/module_strings.h"
 #include "host/prismel_class_desc.h"
 #include "params/color_bridge.h"
-#include "params/prismel_param_ids.h"
-#include "params/prismel_resource_ids.h"
+#include "params/prismel_param_table.h"
+#include "resources/huewright_resource_ids.h"
 #include "sdk/param_block.h"
-
-namespace {
-
-struct StartingColor {
-  ParamID param;
-  huewright::Color huewright::ShadingParams::*field;
-  huewright::Color color;
-};
-
-// Colour indices 0..6 of SetColorParameter: the three inputs, then the four tints.
-constexpr StartingColor kStartingColors[] = {
-    {huewright::kParamColor1, &huewright::ShadingParams::color1, {1.0f, 0.0f, 0.0f}},
-    {huewright::kParamColor2, &huewright::ShadingParams::color2, {0.0f, 1.0f, 0.0f}},
-    {huewright::kParamColor3, &huewright::ShadingParams::color3, {0.0f, 0.0f, 1.0f}},
-    {huewright::kParamMasterTint, &huewright::ShadingParams::masterTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamLowTint, &huewright::ShadingParams::lowTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamMidTint, &huewright::ShadingParams::midTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamHighlightTint, &huewright::ShadingParams::highlightTint, {1.0f, 1.0f, 1.0f}},
-};
-
-}  // namespace
 
 Prismel::Prismel() {
   cacheValidity.SetEmpty();
@@ -52,8 +31,8 @@ void Prismel::Init() {
   {
     // Starting values, not an edit: with animation on they would become keys, and every later edit a key too.
     AnimationSuspended plainValues;
-    for (int index = 0; index < static_cast<int>(std::size(kStartingColors)); ++index) {
-      SetColorParameter(index, kStartingColors[index].color, 0);
+    for (std::size_t index = 0; index < huewright::kColourRows.size(); ++index) {
+      SetColorParameter(static_cast<int>(index), huewright::kColourRows[index]->startingColour, 0);
     }
   }
   settings.map1Enabled = 1;
@@ -63,9 +42,9 @@ void Prismel::Init() {
 }
 
 void Prismel::SetColorParameter(int index, const huewright::Color& color, TimeValue t) {
-  const StartingColor& entry = kStartingColors[index];
-  settings.*entry.field = color;
-  pblock->SetValue(entry.param, t, huewright::ToHostColor(color), 0);
+  const huewright::ParamRow& row = *huewright::kColourRows[static_cast<std::size_t>(index)];
+  settings.*row.colourField = color;
+  pblock->SetValue(row.id, t, huewright::ToHostColor(color), 0);
 }
 
 void Prismel::Reset() {
@@ -78,7 +57,7 @@ void Prismel::Reset() {
 void Prismel::DeleteThis() { delete this; }
 
 void Prismel::GetClassName(MSTR& name) {
-  const char* text = huewright::LoadModuleString(huewright::kStrClassName);
+  const char* text = huewright::LoadModuleString(IDS_CLASS_NAME);
   name = text != nullptr ? text : "";
 }
 

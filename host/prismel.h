@@ -81,7 +81,7 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   TextureOutput* texout = nullptr;
   IParamBlock2* pblock = nullptr;
   std::array<Texmap*, 3> subMaps{};
-  huewright::ShadingParams settings;
+  huewright::ShadingParams settings = huewright::InitialShadingParams();
   // Prepared from `settings` wherever they are written whole (update, initialisation, clone); shading reads it.
   huewright::PreparedGrade grade = huewright::PrepareGrade({});
   Interval cacheValidity;

@@ -4,8 +4,8 @@
 
 #include "host/module_statics.h"
 #include "host/module_strings.h"
-#include "params/prismel_param_ids.h"
-#include "params/prismel_resource_ids.h"
+#include "params/prismel_param_table.h"
+#include "resources/huewright_resource_ids.h"
 #include "sdk/param_block.h"
 
 namespace {
@@ -44,8 +44,8 @@ Animatable* Prismel::SubAnim(int i) { return GetReference(i); }
 
 MSTR Prismel::SubAnimName(int i) {
   switch (i) {
-    case huewright::kTextureOutputRef: return ModuleString(huewright::kStrOutput);
-    case huewright::kParamBlockRef: return ModuleString(huewright::kStrRolloutTitle);
+    case huewright::kTextureOutputRef: return ModuleString(IDS_OUTPUT);
+    case huewright::kParamBlockRef: return ModuleString(IDS_ROLLOUT_TITLE);
     default: return GetSubTexmapTVName(i - huewright::kFirstSubMapRef);
   }
 }
