@@ -6,10 +6,11 @@
 
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
+#include "interfaces/batch_shading.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
-class Prismel : public Texmap, public huewright::TintCouplingFlags {
+class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading {
  public:
   Prismel();
   ~Prismel() override = default;
@@ -56,6 +57,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   // Map life.
   ULONG LocalRequirements(int subMtlNum) override;
   void Update(TimeValue t, Interval& valid) override;
+  // Batch shading: each pixel exactly as EvalColor shades it.
+  void ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) override;
   void Reset() override;
   Interval Validity(TimeValue t) override;
   ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;

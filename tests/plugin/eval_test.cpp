@@ -7,6 +7,7 @@
 
 #include "engine/eval_channels.h"
 #include "engine/shading_params.h"
+#include "interfaces/batch_shading.h"
 #include "tests/plugin/plugin_support.h"
 #include "tests/shared/every_stage_active.h"
 
@@ -248,6 +249,27 @@ TEST_F(SettingsToEngineTest, ManyThreadsShadeOneMapAtOnce) {
   }
   for (std::thread& t : threads) t.join();
   for (int thread = 0; thread < kThreads; ++thread) EXPECT_EQ(mismatches[thread], 0) << "thread " << thread;
+}
+
+// The batch interface gives what EvalColor gives for every pixel, bit for bit: sub-maps, a disabled input's
+// constant, the engine and a texture-output filter that is not the identity, over rows cut at any point.
+TEST_F(SettingsToEngineTest, BatchShadingEqualsEvalColorPerPixel) {
+  map->SetOutputLevel(0, 0.6f);
+  UpdateAt(0);
+  auto* batch = static_cast<huewright::IBatchShading*>(map->GetInterface(huewright::kBatchShadingInterfaceId));
+  ASSERT_NE(batch, nullptr);
+  for (const auto& [firstX, count] : {std::pair{0, kSide}, std::pair{3, 9}, std::pair{kSide - 1, 1}}) {
+    for (int y = 0; y < kSide; ++y) {
+      std::vector<float> row(static_cast<std::size_t>(count) * 4, -1.0f);
+      batch->ShadePixelRow({.firstX = firstX, .y = y, .count = count, .width = kSide, .height = kSide, .time = 0},
+                           row.data());
+      for (int i = 0; i < count; ++i) {
+        ShadeContext sc = MakePixelShadeContext(firstX + i, y, kSide, kSide);
+        const float* p = row.data() + static_cast<std::size_t>(i) * 4;
+        EXPECT_TRUE(SameColor(AColor(p[0], p[1], p[2], p[3]), map->EvalColor(sc))) << "pixel " << firstX + i << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace
