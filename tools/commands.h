@@ -1,5 +1,5 @@
 #pragma once
-// The four subcommands, each given its already-parsed command line.
+// The subcommands, each given its already-parsed command line.
 
 #include <cstdio>
 #include <string>
@@ -33,6 +33,15 @@ struct ParamsOptions {
   MapSetupOptions setup;
 };
 
+struct EditOptions {
+  MapSetupOptions setup;
+  std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string portText;                 // empty: a free port
+  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string threadsText;              // empty: all cores
+  bool open = false;                    // start the desktop's browser
+};
+
 struct InfoOptions {
   std::string modulePath;
 };
@@ -42,3 +51,5 @@ int RunRender(const RenderOptions& options);
 int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// Serves the editor until Ctrl-C or SIGTERM.
+int RunEdit(const EditOptions& options);
