@@ -52,7 +52,7 @@ AColor TintAndLift(const AColor& c, const TintStep& step) {
   const float lum0 = TintLuminance(c);
   const float entryLightness = HlsLightness(c);
   const AColor tint =
-      HsvToRgb({LimitTintHue(step.hue), ((1.0f - entryLightness) * 2.0f) * step.saturationScale, lum0, c.a});
+      HsvToRgb({step.hue, ((1.0f - entryLightness) * 2.0f) * step.saturationScale, lum0, c.a});
   const AColor blended = tint * step.weight + c * (1.0f - step.weight);
   const float lum1 = TintLuminance(blended);
   AColor hsv = RgbToHsv(blended);

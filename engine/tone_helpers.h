@@ -40,7 +40,7 @@ float LimitTintHue(float hue);
 // Runs on the light that is there: components below 0 sit out (the steps see 0) and are added back after, so
 // a tint cannot multiply a near-black colour's HSV saturation of thousands back into its channels.
 struct TintStep {
-  float hue;                // limited below a whole turn
+  float hue;                // already limited below a whole turn (LimitTintHue)
   float saturationScale;    // the tint saturation (1 - Lh) * 2 is multiplied by this
   float weight;             // of the tint against the colour
   float hueOffset;          // added to the hue when turnsHue

@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
+#include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
 #include "tools/image_submap.h"
 #include "tools/map_setup.h"
@@ -65,7 +67,8 @@ int RunRender(const RenderOptions& options) {
     if (input.path.empty()) continue;
     RgbaImage image = ReadImageFile(input.path, input.role);
     if (input.slot == 0 && !sizeGiven) size = {image.width, image.height};
-    InstallImage(map, input.slot, std::move(image), std::string(input.role) + " \"" + input.path + "\"");
+    InstallImage(map, input.slot, std::move(image), std::string(input.role) + " \"" + input.path + "\"",
+                 options.sceneNamesImages ? input.path : std::string());
   }
   if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
