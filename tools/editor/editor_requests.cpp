@@ -49,7 +49,7 @@ HttpResponse EditorRequests::Handle(const HttpRequest& request) {
     try {
       response = Route(request);
     } catch (const ToolError& error) {
-      response = TextResponse(500, error.what());
+      response = TextResponse(422, error.what());
     } catch (const std::exception& error) {
       response = TextResponse(500, std::string("the editor failed: ") + error.what());
     }
@@ -128,6 +128,19 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     const auto target = session_.Files().Resolve(Field(*fields, "name"), FolderFileKind::scene, true, &why);
     if (!target) return TextResponse(400, why);
     session_.SaveScene(*target);
+    return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
+  }
+  if (path == "/api/save-grade" || path == "/api/export-lut") {
+    const bool grade = path == "/api/save-grade";
+    std::string why;
+    const auto target =
+        session_.Files().Resolve(Field(*fields, "name"), grade ? FolderFileKind::settings : FolderFileKind::lut, true, &why);
+    if (!target) return TextResponse(400, why);
+    if (grade) {
+      session_.SaveGrade(*target);
+    } else {
+      session_.ExportLut(*target);
+    }
     return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
   }
   return TextResponse(404, "no such request");

@@ -4,7 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <fcntl.h>
+#include <spawn.h>
 #include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "sdk/panel_user_edits.h"
 #include "sdk/param_block.h"
@@ -17,6 +24,8 @@
 #include "tools/panel_session.h"
 #include "tools/parallel_shading.h"
 #include "tools/parameter_catalog.h"
+#include "tools/plugin_session.h"
+#include "tools/settings_file.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -340,6 +349,75 @@ void EditorSession::SaveScene(const fs::path& path) {
   std::lock_guard lock(mutex_);
   prepared_.session->SaveSceneFile(path.string());
   savedGeneration_ = generation_;
+}
+
+void EditorSession::SaveGrade(const fs::path& path) {
+  std::lock_guard lock(mutex_);
+  std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared_.session->CreateMap());
+  if (!fresh) throw Failure("the plug-in module could not create a map to compare with", "reinstall the tool");
+  WriteSettingsFile(path.string(), NonDefaultSettingsText(prepared_.session->Block(), *fresh->GetParamBlock(0),
+                                                          *prepared_.catalog, prepared_.time));
+}
+
+namespace {
+
+// A folder of our own under the system's temporary folder, removed with its files when done.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "huewright-edit-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+fs::path RunningProgram() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path("huewright") : program;
+}
+
+}  // namespace
+
+void EditorSession::ExportLut(const fs::path& path) {
+  std::lock_guard lock(mutex_);
+  ScratchDirectory scratch;
+  if (scratch.path.empty()) throw Failure("cannot make a temporary folder for the LUT", "check the temporary folder");
+  const fs::path scene = scratch.path / "grade.hws";
+  const fs::path messages = scratch.path / "messages.txt";
+  prepared_.session->SaveSceneFile(scene.string());
+
+  // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
+  std::vector<std::string> arguments = {RunningProgram().string()};
+  if (!settings_.setup.modulePath.empty()) arguments.insert(arguments.end(), {"--module", settings_.setup.modulePath});
+  arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
+                                     "--quiet", "-o", path.string()});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) {
+    throw Failure("cannot run the tool's lut command", "check that " + arguments[0] + " can run");
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::ifstream in(messages);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string prefix = "huewright: error: ";
+    const auto at = text.find(prefix);
+    text = at == std::string::npos ? "the lut command failed" : text.substr(at + prefix.size());
+    if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
+    throw ToolError(ExitStatus::failure, text, "");
+  }
 }
 
 std::optional<fs::path> EditorSession::AutosaveIfUnsaved() {

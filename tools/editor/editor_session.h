@@ -74,6 +74,11 @@ class EditorSession {
 
   // Saves the map as a scene file at a path already checked by Files(); throws ToolError.
   void SaveScene(const std::filesystem::path& path);
+  // The settings that differ from a new map's, as a grade file for --settings; throws ToolError.
+  void SaveGrade(const std::filesystem::path& path);
+  // The grade as a 3D LUT file (.cube or .clf), made by the tool's own lut command from the current map;
+  // throws ToolError with that command's error.
+  void ExportLut(const std::filesystem::path& path);
   // With edits made since the last save: writes an autosave scene beside the background (or in the folder) and
   // returns its path; nullopt when nothing is unsaved.
   std::optional<std::filesystem::path> AutosaveIfUnsaved();

@@ -25,8 +25,8 @@ bool HasExtensionOf(const fs::path& path, FolderFileKind kind) {
 const std::vector<std::string>& ExtensionsOf(FolderFileKind kind) {
   static const std::vector<std::string> images = {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".exr"};
   static const std::vector<std::string> scenes = {".hws"};
-  static const std::vector<std::string> settings = {".hwgrade", ".json"};
-  static const std::vector<std::string> luts = {".cube"};
+  static const std::vector<std::string> settings = {".grade"};
+  static const std::vector<std::string> luts = {".cube", ".clf"};
   switch (kind) {
     case FolderFileKind::image: return images;
     case FolderFileKind::scene: return scenes;

@@ -364,13 +364,18 @@ document.addEventListener("keydown", (event) => {
   else if (key === "y" || (key === "z" && event.shiftKey)) { event.preventDefault(); history("redo"); }
 });
 
-document.getElementById("save-scene").addEventListener("click", async () => {
-  try {
-    const saved = await post("/api/save-scene", {name: document.getElementById("scene-name").value.trim()});
-    say("saved " + saved.saved);
-    refreshState();
-  } catch (error) { say("not saved: " + error.message); }
-});
+// Each writes one file inside the editor's folder, named in the field beside its button.
+for (const [button, field, request] of [["save-scene", "scene-name", "save-scene"], ["save-grade", "grade-name", "save-grade"],
+                                         ["export-lut", "lut-name", "export-lut"]]) {
+  document.getElementById(button).addEventListener("click", async () => {
+    say("writing…");
+    try {
+      const saved = await post("/api/" + request, {name: document.getElementById(field).value.trim()});
+      say("saved " + saved.saved);
+      refreshState();
+    } catch (error) { say("not saved: " + error.message); }
+  });
+}
 
 // ---- start, and follow edits made in other tabs ----
 async function start() {
