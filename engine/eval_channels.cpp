@@ -10,11 +10,11 @@
 #include "engine/tone_enums.h"
 
 namespace huewright {
+namespace {
 
-// The engine builds as one translation unit; flattening inlines every stage into this one entry, which keeps the
-// working colour in registers instead of passing it through memory between the stages.
-__attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
-                    const ShadingParams& params) {
+// The channel and global stages: the working colour the levels and the ranges start from.
+inline AColor CombineInputs(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                            const ShadingParams& params) {
   AColor workColor = background;
   if (!ChannelsPassBackground(params)) {  // the default settings select the background itself
     const AColor channelColor = SelectChannels(background, foreground, foregroundB, params);
@@ -23,6 +23,16 @@ __attribute__((flatten)) AColor EvalChannels(const AColor& background, const ACo
     RevertWorkingMode(workColor, params);
     RestorePassThrough(workColor, background, params);
   }
+  return workColor;
+}
+
+}  // namespace
+
+// The engine builds as one translation unit; flattening inlines every stage into this one entry, which keeps the
+// working colour in registers instead of passing it through memory between the stages.
+__attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                    const ShadingParams& params) {
+  AColor workColor = CombineInputs(background, foreground, foregroundB, params);
 
   // Taken once, before the levels, so the levels never move a point from one tonal range to another.
   const float rangeLightness = HlsLightness(workColor);
@@ -37,6 +47,11 @@ __attribute__((flatten)) AColor EvalChannels(const AColor& background, const ACo
   ApplyMasterAdjustments(workColor, params);
   ApplyBlend(workColor, background, params);
   return workColor;
+}
+
+float RangeLightness(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                     const ShadingParams& params) {
+  return HlsLightness(CombineInputs(background, foreground, foregroundB, params));
 }
 
 }  // namespace huewright

@@ -5,10 +5,11 @@
 #include <array>
 
 #include "engine/shading_params.h"
+#include "interfaces/range_weights.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
-class Prismel : public Texmap, public huewright::TintCouplingFlags {
+class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IRangeWeights {
  public:
   Prismel();
   ~Prismel() override = default;
@@ -65,12 +66,18 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   int GetTextureTiling() override;
   void SetOutputLevel(TimeValue t, float level) override;
 
+  // Range weights, offered through GetInterface.
+  huewright::RangeWeightValues WeightsForLightness(float lightness) override;
+  huewright::RangeWeightValues WeightsAt(ShadeContext& sc) override;
+
   // Tint coupling guards.
   int& SpinnerSyncReady() override;
   int& SwatchSyncReady() override;
 
  private:
   void Init();
+  // The three inputs at the shading point as the engine takes them: background, foreground, foreground B.
+  std::array<huewright::AColor, 3> ResolveInputs(ShadeContext& sc) const;
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;

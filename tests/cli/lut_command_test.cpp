@@ -99,7 +99,7 @@ TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColoursAtTheLatticePoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, LutRoundTrip,
+    LutFiles, LutRoundTrip,
     ::testing::Values(RoundTripCase{"cube", {}, LatticeSpec{.size = 9}},
                       RoundTripCase{"cubeWideDomain", {"--domain", "-0.25,2"}, LatticeSpec{.size = 7, .domainMin = -0.25f, .domainMax = 2.0f}},
                       RoundTripCase{"cubeLogShaper", {"--domain", "0,16", "--shaper", "log"},
