@@ -1,5 +1,5 @@
-// The map's range weights for tools: the engine's own weights over the settings of the last update, so they are
-// bit for bit those the range stages use.
+// The map's range weights for tools: the engine's own weights over the grade prepared at the last update, so they
+// are bit for bit those the range stages use.
 
 #include "engine/eval_channels.h"
 #include "engine/range_stages.h"
@@ -14,10 +14,10 @@ huewright::RangeWeightValues ToValues(const huewright::RangeWeights& weights) {
 }  // namespace
 
 huewright::RangeWeightValues Prismel::WeightsForLightness(float lightness) {
-  return ToValues(huewright::ComputeRangeWeights(lightness, settings));
+  return ToValues(huewright::ComputeRangeWeights(lightness, grade.shape));
 }
 
 huewright::RangeWeightValues Prismel::WeightsAt(ShadeContext& sc) {
   const auto [background, foreground, foregroundB] = ResolveInputs(sc);
-  return WeightsForLightness(huewright::RangeLightness(background, foreground, foregroundB, settings));
+  return WeightsForLightness(huewright::RangeLightness(background, foreground, foregroundB, grade));
 }
