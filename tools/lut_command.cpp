@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sdk/param_block.h"
-#include "sdk/texmap.h"
+#include "sdk/stand_in_texmaps.h"
 #include "tools/atomic_output_file.h"
 #include "tools/commands.h"
 #include "tools/lut_files.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sdk/param_block.h"
-#include "sdk/texmap.h"
+#include "sdk/stand_in_texmaps.h"
 #include "tools/parameter_catalog.h"
 #include "tools/tool_error.h"
 
