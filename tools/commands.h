@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/render_views.h"
+
 struct MapSetupOptions {
   std::string modulePath;              // empty: PluginSession::DefaultModulePath()
   std::string scenePath;               // --scene
@@ -22,6 +24,7 @@ struct RenderOptions {
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
   std::string depthText;    // empty: the format's default
+  RenderViewOptions view;
   std::string outputPath;
   bool quiet = false;
 };

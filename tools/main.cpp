@@ -108,6 +108,20 @@ int main(int argc, char** argv) {
                             "Sample depth: 8 or 16 (png), 8 (jpg), 8, 16, half or float (tif; default 16), half or "
                             "float (exr; default float), e.g. --depth 16")
       ->type_name("D");
+  renderCommand->add_option("--view", render.view.viewText,
+                            "What to show: graded (default); ranges, the weights of the shadows (blue), midtones "
+                            "(green) and highlights (red) that the grade's range adjustments give each pixel, so a "
+                            "deep shadow is blue, a middle grey green, a highlight red and a pixel between two ranges "
+                            "their mix; split, the ungraded background left of the line beside the graded picture; "
+                            "difference, |graded - ungraded| times the scale, alpha 1. E.g. --view ranges")
+      ->type_name("VIEW");
+  renderCommand->add_option("--split", render.view.splitText,
+                            "With --view split: where the line lies, 0 (all graded) to 1 (all ungraded) across the "
+                            "picture; pixels whose centre lies left of it are ungraded (default 0.5), e.g. --split 0.3")
+      ->type_name("F");
+  renderCommand->add_option("--difference-scale", render.view.differenceScaleText,
+                            "With --view difference: the gain on the difference (default 4), e.g. --difference-scale 10")
+      ->type_name("K");
   renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
   renderCommand->add_option("-o,--output", render.outputPath,
                             "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png")
