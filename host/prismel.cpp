@@ -55,6 +55,7 @@ void Prismel::Init() {
   settings.map1Enabled = 1;
   settings.map2Enabled = 1;
   settings.map3Enabled = 1;
+  grade = huewright::PrepareGrade(settings);
 }
 
 void Prismel::SetColorParameter(int index, const huewright::Color& color, TimeValue t) {
@@ -135,6 +136,7 @@ ReferenceTarget* Prismel::Clone(RemapDir& remap) {
   }
   // The clone's interval stays empty, so its first update reads its own block afresh.
   copy->settings = settings;
+  copy->grade = grade;
   return copy;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
@@ -77,6 +78,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   IParamBlock2* pblock = nullptr;
   std::array<Texmap*, 3> subMaps{};
   huewright::ShadingParams settings;
+  // Prepared from `settings` wherever they are written whole (update, initialisation, clone); shading reads it.
+  huewright::PreparedGrade grade = huewright::PrepareGrade({});
   Interval cacheValidity;
   int spinnerSyncReady = 1;
   int swatchSyncReady = 1;

@@ -14,6 +14,7 @@ void Prismel::Update(TimeValue t, Interval& valid) {
   cacheValidity.SetInfinite();
   if (texout != nullptr) texout->Update(t, cacheValidity);
   huewright::ReadShadingParams(*pblock, t, settings, cacheValidity);
+  grade = huewright::PrepareGrade(settings);
   // A disabled sub-map is brought up to date all the same: its flag may be switched on without an update.
   for (Texmap* subMap : subMaps) {
     if (subMap != nullptr) subMap->Update(t, cacheValidity);
@@ -45,7 +46,7 @@ AColor Prismel::EvalColor(ShadeContext& sc) {
   const huewright::AColor background = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
   const huewright::AColor foreground = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
   const huewright::AColor foregroundB = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
-  const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
+  const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, grade);
   const AColor unfiltered = huewright::ToHostColor(result);
   return texout != nullptr ? texout->Filter(unfiltered) : unfiltered;
 }

@@ -1,6 +1,7 @@
 #include "tools/map_setup.h"
 
 #include "sdk/param_block.h"
+#include "tools/panel_session.h"
 #include "tools/parallel_shading.h"
 #include "tools/parameter_assignment.h"
 #include "tools/presets.h"
@@ -44,9 +45,11 @@ PreparedMap PrepareMap(const MapSetupOptions& options) {
   prepared.catalog =
       std::make_unique<ParameterCatalog>(prepared.session->BlockDesc(), prepared.session->ModuleInstance());
   IParamBlock2& block = prepared.session->Block();
+  // Settings are made as a user makes them in the map's panel, which closes before anything shades.
+  PanelSession panel(prepared.session->Map(), prepared.time);
   for (const std::string& name : options.presets) {
-    ApplyAssignments(block, *prepared.catalog, FindGradePreset(name).assignments, prepared.time);
+    ApplyAssignments(block, *prepared.catalog, FindGradePreset(name).assignments, prepared.time, &panel);
   }
-  ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time);
+  ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time, &panel);
   return prepared;
 }

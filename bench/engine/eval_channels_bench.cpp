@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/eval_channels.h"
+#include "tests/shared/every_stage_active.h"
 
 // EvalChannels per sample, over a small precomputed set of inputs so nothing folds to a constant.
 
@@ -13,6 +14,7 @@ namespace {
 
 using huewright::AColor;
 using huewright::ShadingParams;
+using huewright::testing::EveryStageActive;
 
 constexpr std::size_t kInputCount = 256;  // a power of two, so the index wraps with a mask; fits in L1 with room
 
@@ -54,43 +56,12 @@ const Inputs& CoherentInputs() {
   return inputs;
 }
 
-ShadingParams EveryStageActive() {
-  ShadingParams p;
-  p.inputLow = 0.05f;
-  p.inputGamma = 1.2f;
-  p.inputHigh = 0.95f;
-  p.outputLow = 0.02f;
-  p.outputHigh = 0.98f;
-  p.lowTintValue = 0.6f;
-  p.lowTintStrength = 0.4f;
-  p.midTintValue = 0.1f;
-  p.midTintStrength = 0.3f;
-  p.highlightTintValue = 0.15f;
-  p.highlightTintStrength = 0.5f;
-  p.lowHueValue = 0.1f;
-  p.midHueValue = 0.05f;
-  p.highlightHueValue = 0.2f;
-  p.lowSatValue = 1.2f;
-  p.midSatValue = 0.9f;
-  p.highlightSatValue = 1.4f;
-  // Overlapping ranges, so all three tints and hue turns act at most lightnesses.
-  p.lowRangeBaseline = 0.7f;
-  p.highRangeBaseline = 0.3f;
-  p.lowRangeExp = 1.5f;
-  p.highRangeExp = 0.8f;
-  p.masterTintValue = 0.9f;
-  p.masterTintStrength = 0.2f;
-  p.hueOffsetMaster = 0.05f;
-  p.satMultMaster = 1.1f;
-  p.blend = 0.9f;
-  return p;
-}
-
 void RunSamples(benchmark::State& state, const Inputs& inputs, const ShadingParams& params) {
+  const huewright::PreparedGrade grade = huewright::PrepareGrade(params);
   std::size_t i = 0;
   for (auto _ : state) {
     const AColor result = huewright::EvalChannels(inputs.background[i], inputs.foreground[i], inputs.foregroundB[i],
-                                                  params);
+                                                  grade);
     benchmark::DoNotOptimize(result);
     i = (i + 1) & (kInputCount - 1);
   }

@@ -8,6 +8,7 @@
 #include "engine/eval_channels.h"
 #include "engine/shading_params.h"
 #include "tests/plugin/plugin_support.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace plugin_test {
 namespace {
@@ -187,32 +188,7 @@ class SettingsToEngineTest : public EvalTest {
     Set("blueSource", 0);
     Set("alphaSource", 1);
     Set("globalOperation", 1);
-    Set("blend", 0.8f);
-    Set("hueOffsetMaster", 0.05f);
-    Set("satMultMaster", 1.3f);
-    Set("masterTintValue", 0.6f);
-    Set("masterTintStrength", 0.2f);
-    Set("lowTintValue", 0.1f);
-    Set("lowTintStrength", 0.5f);
-    Set("midTintValue", 0.45f);
-    Set("midTintStrength", 0.35f);
-    Set("highlightTintValue", 0.8f);
-    Set("highlightTintStrength", 0.25f);
-    Set("lowHueValue", -0.1f);
-    Set("lowSatValue", 1.6f);
-    Set("midHueValue", 0.15f);
-    Set("midSatValue", 0.7f);
-    Set("highlightHueValue", 0.3f);
-    Set("highlightSatValue", 1.2f);
-    Set("inputLow", 0.05f);
-    Set("inputGamma", 1.4f);
-    Set("inputHigh", 0.95f);
-    Set("outputLow", 0.02f);
-    Set("outputHigh", 0.9f);
-    Set("lowRangeExp", 2.0f);
-    Set("highRangeExp", 0.7f);
-    Set("lowRangeBaseline", 0.4f);
-    Set("highRangeBaseline", 0.6f);
+    for (const auto& setting : huewright::testing::kEveryStageActive) Set(setting.name, setting.value);
 
     settings.map3Enabled = 0;
     settings.color3 = {0.7f, 0.2f, 0.9f};
@@ -225,32 +201,7 @@ class SettingsToEngineTest : public EvalTest {
     settings.blueSource = 0;
     settings.alphaSource = 1;
     settings.globalOperation = 1;
-    settings.blend = 0.8f;
-    settings.hueOffsetMaster = 0.05f;
-    settings.satMultMaster = 1.3f;
-    settings.masterTintValue = 0.6f;
-    settings.masterTintStrength = 0.2f;
-    settings.lowTintValue = 0.1f;
-    settings.lowTintStrength = 0.5f;
-    settings.midTintValue = 0.45f;
-    settings.midTintStrength = 0.35f;
-    settings.highlightTintValue = 0.8f;
-    settings.highlightTintStrength = 0.25f;
-    settings.lowHueValue = -0.1f;
-    settings.lowSatValue = 1.6f;
-    settings.midHueValue = 0.15f;
-    settings.midSatValue = 0.7f;
-    settings.highlightHueValue = 0.3f;
-    settings.highlightSatValue = 1.2f;
-    settings.inputLow = 0.05f;
-    settings.inputGamma = 1.4f;
-    settings.inputHigh = 0.95f;
-    settings.outputLow = 0.02f;
-    settings.outputHigh = 0.9f;
-    settings.lowRangeExp = 2.0f;
-    settings.highRangeExp = 0.7f;
-    settings.lowRangeBaseline = 0.4f;
-    settings.highRangeBaseline = 0.6f;
+    settings = huewright::testing::EveryStageActive(settings);
     settings.revertWorkMode = 1;
     UpdateAt(0);
   }
