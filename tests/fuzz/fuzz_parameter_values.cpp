@@ -1,9 +1,11 @@
-// The value texts of --set: each input line is split and written into a fresh map through its block as the tool
-// writes it, then the map is shaded with awkward colours. Numbers that parse print and parse back to the same
-// value, and what the parameter listing shows for a value is accepted by --set again.
+// The value texts of --set: each input line is split and written into a fresh map as the tool writes it (as the
+// user's edit in the map's open panel, or through the block for what the panel does not show), then the map is
+// shaded with awkward colours. Numbers that parse print and parse back to the same value, and what the parameter
+// listing shows for a value is accepted by --set again.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "sdk/texmap.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/parameter_assignment.h"
+#include "tools/panel_session.h"
 #include "tools/parameter_catalog.h"
 #include "tools/plugin_session.h"
 #include "tools/tool_error.h"
@@ -79,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   IParamBlock2& block = *map->GetParamBlock(0);
 
+  auto panel = std::make_unique<PanelSession>(*map, 0);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   for (std::size_t lines = 0; !input.empty() && lines < kMaxLines; ++lines) {
     const std::size_t end = input.find('\n');
@@ -89,11 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const ParameterAssignment assignment = SplitAssignment(line);
       CheckNumbersReadBack(assignment.value);
-      ApplyAssignment(block, catalog, assignment, 0);
+      ApplyAssignment(block, catalog, assignment, 0, panel.get());
     } catch (const ToolError& error) {
       CheckToolError(error);
     }
   }
+  panel.reset();
   // The accessor may have moved other parameters along with the ones written.
   for (const ParameterInfo& parameter : catalog.All()) CheckListingIsAccepted(block, parameter);
   fuzz::ShadeStrip(*map, kStripWidth, 0);
