@@ -6,13 +6,16 @@
 
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
+#include "interfaces/batch_shading.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
-class Prismel : public Texmap, public huewright::TintCouplingFlags {
+class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading {
  public:
   Prismel();
   ~Prismel() override = default;
+  // A whole new map, or null when the host heap runs out anywhere in its construction.
+  static Prismel* ConstructOrNull();
   Prismel(const Prismel&) = delete;
   Prismel& operator=(const Prismel&) = delete;
 
@@ -54,6 +57,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   // Map life.
   ULONG LocalRequirements(int subMtlNum) override;
   void Update(TimeValue t, Interval& valid) override;
+  // Batch shading: each pixel exactly as EvalColor shades it.
+  void ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) override;
   void Reset() override;
   Interval Validity(TimeValue t) override;
   ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
@@ -72,12 +77,14 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
 
  private:
   void Init();
+  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
+  bool CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;
   IParamBlock2* pblock = nullptr;
   std::array<Texmap*, 3> subMaps{};
-  huewright::ShadingParams settings;
+  huewright::ShadingParams settings = huewright::InitialShadingParams();
   // Prepared from `settings` wherever they are written whole (update, initialisation, clone); shading reads it.
   huewright::PreparedGrade grade = huewright::PrepareGrade({});
   Interval cacheValidity;

@@ -8,7 +8,8 @@
 struct MapSetupOptions {
   std::string modulePath;              // empty: PluginSession::DefaultModulePath()
   std::string scenePath;               // --scene
-  std::vector<std::string> presets;    // --preset, applied before --set
+  std::vector<std::string> presets;    // --preset, applied before --settings
+  std::vector<std::string> settingsPaths;  // --settings FILE, grade files applied before --set
   std::vector<std::string> sets;       // --set NAME=VALUE
   std::string timeText = "0";          // --time, host ticks
 };
@@ -17,6 +18,7 @@ struct RenderOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
   std::string saveScenePath;
+  bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
   std::string depthText;    // empty: the format's default
@@ -31,6 +33,7 @@ struct EvalOptions {
 
 struct ParamsOptions {
   MapSetupOptions setup;
+  std::string writeSettingsPath;  // --write-settings FILE
 };
 
 struct InfoOptions {

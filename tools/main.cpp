@@ -21,11 +21,18 @@ void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset)
   command.add_option("--scene", setup.scenePath, "Start from a scene saved with render --save-scene, e.g. --scene grade.hws")
       ->type_name("FILE");
   if (withPreset) {
-    command.add_option("--preset", setup.presets, "Start from a grade of ours before --set, e.g. --preset demo")
+    command.add_option("--preset", setup.presets, "Start from a grade of ours before --settings and --set, e.g. --preset demo")
         ->type_name("NAME")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
+  command
+      .add_option("--settings", setup.settingsPaths,
+                  "Apply a grade file of NAME=VALUE lines, as for --set (# comments, blank lines; repeatable; "
+                  "--set is applied after it), e.g. --settings shot12.grade")
+      ->type_name("FILE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command
       .add_option("--set", setup.sets,
                   "Set a parameter by internal name (repeatable; huewright params lists them): a number, a list "
@@ -81,9 +88,14 @@ int main(int argc, char** argv) {
       ->add_option("--foreground-b", render.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
       ->type_name("IMG");
   AddSetupOptions(*renderCommand, render.setup, true);
-  renderCommand->add_option("--save-scene", render.saveScenePath,
+  CLI::Option* saveScene = renderCommand->add_option("--save-scene", render.saveScenePath,
                             "Save the map with its settings and images as a scene, e.g. --save-scene grade.hws")
       ->type_name("FILE");
+  renderCommand->add_flag("--scene-names-images", render.sceneNamesImages,
+                          "With --save-scene, store the image files' names (relative to the scene when beside or "
+                          "below it) instead of their pixels; loading the scene reads them again, e.g. "
+                          "--save-scene grade.hws --scene-names-images")
+      ->needs(saveScene);
   renderCommand->add_option("--size", render.sizeText,
                             "Output size (default: the background image's, or 1024x576 for the chart), e.g. --size 1920x1080")
       ->type_name("WxH");
@@ -128,11 +140,16 @@ int main(int argc, char** argv) {
   CLI::App* paramsCommand = app.add_subcommand(
       "params", "List the map's 50 parameters: ID, internal name, display name, type, value, default, range, items.");
   AddSetupOptions(*paramsCommand, params.setup, true);
+  paramsCommand->add_option("--write-settings", params.writeSettingsPath,
+                            "Write the settings that differ from the defaults as a grade file for --settings "
+                            "instead of listing, e.g. --write-settings shot12.grade")
+      ->type_name("FILE");
   paramsCommand->footer(
       "Examples:\n"
       "  huewright params\n"
       "  huewright params --scene grade.hws --time 160\n"
-      "  huewright params --preset demo");
+      "  huewright params --preset demo\n"
+      "  huewright params --scene grade.hws --write-settings shot12.grade");
 
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "

@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
+#include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
 #include "tools/map_setup.h"
 #include "tools/parallel_shading.h"
@@ -40,13 +42,14 @@ PictureSize ParseSizeOption(const std::string& text) {
   return {*width, *height};
 }
 
-// The picture becomes the map's sub-map in `slot`, sampled by UV; the pixels move, they are not copied.
-void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role) {
+// The picture becomes the map's sub-map in `slot`, sampled by UV; the pixels move, they are not copied. With a
+// file, the sub-map is one that a scene stores by that file's name.
+void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role, const std::string& file = "") {
   if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
     throw Failure(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
                   "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
   }
-  auto* subMap = new ImageTexmap;
+  ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);
   if (!subMap->SetImage(image.width, image.height, std::move(image.pixels))) {
     subMap->DeleteThis();
     throw Failure("the host refused " + role, "use a smaller picture");
@@ -78,7 +81,8 @@ int RunRender(const RenderOptions& options) {
     if (input.path.empty()) continue;
     RgbaImage image = ReadImageFile(input.path, input.role);
     if (input.slot == 0 && !sizeGiven) size = {image.width, image.height};
-    InstallImage(map, input.slot, std::move(image), std::string(input.role) + " \"" + input.path + "\"");
+    InstallImage(map, input.slot, std::move(image), std::string(input.role) + " \"" + input.path + "\"",
+                 options.sceneNamesImages ? input.path : std::string());
   }
   if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
