@@ -38,6 +38,7 @@ class EditorServerTest : public ::testing::Test {
     EditorSettings settings;
     settings.folder = folder;
     settings.previewWidth = settings.previewHeight = 64;
+    settings.toolPath = HUEWRIGHT_TOOL_PATH;
     session = std::make_unique<EditorSession>(settings);
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
@@ -146,6 +147,24 @@ TEST_F(EditorServerTest, FilesStayInsideTheFolderAndAreOfTheirKind) {
   auto listing = client->Get("/api/files?kind=image", Trusted());
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->body, "[\"inside.png\"]");
+}
+
+TEST_F(EditorServerTest, AGradeAndALutAreWrittenOnlyUnderTheirOwnKinds) {
+  ASSERT_EQ(Post("/api/edit", "control=1006&action=number&value=0.5"), 200);
+  EXPECT_EQ(Post("/api/save-grade", "name=shot.cube"), 400);
+  EXPECT_EQ(Post("/api/export-lut", "name=shot.grade"), 400);
+  EXPECT_EQ(Post("/api/export-lut", "name=../shot.cube"), 400);
+  ASSERT_EQ(Post("/api/save-grade", "name=shot.grade"), 200);
+  EXPECT_NE(ReadTextFile((folder / "shot.grade").string()).find("blend=0.5"), std::string::npos);
+  ASSERT_EQ(Post("/api/export-lut", "name=shot.cube"), 200);
+  EXPECT_NE(ReadTextFile((folder / "shot.cube").string()).find("LUT_3D_SIZE 65"), std::string::npos);
+  // A grade the lut command refuses (red from the background's alpha) comes back with its reason, and no file.
+  ASSERT_EQ(Post("/api/edit", "control=1000&action=list&value=4"), 200);
+  auto refused = client->Post("/api/export-lut", Trusted(), "name=alpha.cube", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+  EXPECT_NE(refused->body.find("alpha"), std::string::npos) << refused->body;
+  EXPECT_FALSE(fs::exists(folder / "alpha.cube"));
 }
 
 TEST_F(EditorServerTest, OversizedRequestsAreRefused) {

@@ -391,7 +391,7 @@ void EditorSession::ExportLut(const fs::path& path) {
   prepared_.session->SaveSceneFile(scene.string());
 
   // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
-  std::vector<std::string> arguments = {RunningProgram().string()};
+  std::vector<std::string> arguments = {settings_.toolPath.empty() ? RunningProgram().string() : settings_.toolPath.string()};
   if (!settings_.setup.modulePath.empty()) arguments.insert(arguments.end(), {"--module", settings_.setup.modulePath});
   arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
                                      "--quiet", "-o", path.string()});

@@ -29,6 +29,7 @@ struct EditorSettings {
   int previewHeight = 1024;
   int threads = 1;
   std::filesystem::path folder;  // files of the page's requests stay inside it
+  std::filesystem::path toolPath;  // the huewright program that exports LUTs; empty: this program
 };
 
 // A user's edit of one control of the panel, as the page sends it.
