@@ -2,12 +2,15 @@
 
 namespace huewright {
 
-void ApplyBlend(AColor& workColor, const AColor& background, const ShadingParams& params) {
-  const float blend = params.blend;
-  if (!(blend < 1.0f)) return;
-  const AColor scaledWork = workColor * blend;
-  const AColor scaledBackground = background * (1.0f - blend);
+void ApplyBlend(AColor& workColor, const AColor& background, const PreparedGrade& grade) {
+  if (!grade.blend.acts) return;
+  const AColor scaledWork = workColor * grade.blend.weight;
+  const AColor scaledBackground = background * grade.blend.backgroundWeight;
   workColor = scaledWork + scaledBackground;
+}
+
+void ApplyBlend(AColor& workColor, const AColor& background, const ShadingParams& params) {
+  ApplyBlend(workColor, background, PrepareGrade(params));
 }
 
 }  // namespace huewright

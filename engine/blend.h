@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/color.h"
+#include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 
 // The final mix of the engine's result with the background, alpha included.
@@ -8,6 +9,7 @@
 namespace huewright {
 
 // workColor × blend + background × (1 − blend) when blend < 1; otherwise (1 or more, not-a-number) unchanged.
+void ApplyBlend(AColor& workColor, const AColor& background, const PreparedGrade& grade);
 void ApplyBlend(AColor& workColor, const AColor& background, const ShadingParams& params);
 
 }  // namespace huewright

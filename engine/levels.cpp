@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/exact_tests.h"
 #include "engine/single_power.h"
 
 namespace huewright {
@@ -30,35 +29,30 @@ float OutputChannel(float channel, float range, float low) { return channel * ra
 
 }  // namespace
 
-void ApplyLevels(AColor& workColor, const ShadingParams& params) {
-  const float low = params.inputLow;
-  const float gamma = params.inputGamma;
-  const float high = params.inputHigh;
-  if ((ZeroTerm(low) | OneTerm(gamma) | OneTerm(high)) != 0) {  // not all three neutral
-    workColor.r = PowerOfChannel(workColor.r, gamma);
-    workColor.g = PowerOfChannel(workColor.g, gamma);
-    workColor.b = PowerOfChannel(workColor.b, gamma);
-    const float d = high - low;
-    if (d == 0.0f) {
-      workColor.r = ThresholdChannel(workColor.r, low);
-      workColor.g = ThresholdChannel(workColor.g, low);
-      workColor.b = ThresholdChannel(workColor.b, low);
+void ApplyLevels(AColor& workColor, const PreparedGrade& grade) {
+  const InputLevels& in = grade.input;
+  if (in.acts) {
+    workColor.r = PowerOfChannel(workColor.r, in.gamma);
+    workColor.g = PowerOfChannel(workColor.g, in.gamma);
+    workColor.b = PowerOfChannel(workColor.b, in.gamma);
+    if (in.threshold) {
+      workColor.r = ThresholdChannel(workColor.r, in.low);
+      workColor.g = ThresholdChannel(workColor.g, in.low);
+      workColor.b = ThresholdChannel(workColor.b, in.low);
     } else {
-      const float reciprocal = 1.0f / d;
-      const float offset = low / d;
-      workColor.r = StretchChannel(workColor.r, reciprocal, offset);
-      workColor.g = StretchChannel(workColor.g, reciprocal, offset);
-      workColor.b = StretchChannel(workColor.b, reciprocal, offset);
+      workColor.r = StretchChannel(workColor.r, in.reciprocal, in.offset);
+      workColor.g = StretchChannel(workColor.g, in.reciprocal, in.offset);
+      workColor.b = StretchChannel(workColor.b, in.reciprocal, in.offset);
     }
   }
-  const float outLow = params.outputLow;
-  const float outHigh = params.outputHigh;
-  if ((ZeroTerm(outLow) | OneTerm(outHigh)) != 0) {
-    const float range = outHigh - outLow;
-    workColor.r = OutputChannel(workColor.r, range, outLow);
-    workColor.g = OutputChannel(workColor.g, range, outLow);
-    workColor.b = OutputChannel(workColor.b, range, outLow);
+  const OutputLevels& out = grade.output;
+  if (out.acts) {
+    workColor.r = OutputChannel(workColor.r, out.range, out.low);
+    workColor.g = OutputChannel(workColor.g, out.range, out.low);
+    workColor.b = OutputChannel(workColor.b, out.range, out.low);
   }
 }
+
+void ApplyLevels(AColor& workColor, const ShadingParams& params) { ApplyLevels(workColor, PrepareGrade(params)); }
 
 }  // namespace huewright

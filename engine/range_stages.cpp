@@ -22,22 +22,6 @@ float EdgeWeight(float distance, float exponent) {
   return weight >= 1.0f ? 1.0f : weight;
 }
 
-struct RangeSettings {
-  float tintHue;
-  float tintStrength;
-  float hueOffset;
-  float saturation;
-};
-
-RangeSettings SettingsOf(ToneRange range, const ShadingParams& p) {
-  switch (range) {
-    case ToneRange::Shadows: return {p.lowTintValue, p.lowTintStrength, p.lowHueValue, p.lowSatValue};
-    case ToneRange::Highlights:
-      return {p.highlightTintValue, p.highlightTintStrength, p.highlightHueValue, p.highlightSatValue};
-    default: return {p.midTintValue, p.midTintStrength, p.midHueValue, p.midSatValue};
-  }
-}
-
 float WeightOf(ToneRange range, const RangeWeights& weights) {
   switch (range) {
     case ToneRange::Shadows: return weights.shadows;
@@ -52,52 +36,44 @@ AColor BlendToward(const AColor& target, float weight, const AColor& color) {
 
 }  // namespace
 
-float LimitTintHue(float hue) {
-  if (hue < 0.0f) return 0.0f;
-  if (hue >= 0.999f) return 0.999f;
-  return hue;  // not-a-number stays; the conversion copes with it
-}
-
-RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params) {
-  const float lowBase = params.lowRangeBaseline;
-  const float highBase = params.highRangeBaseline;
-  const float shadowsDistance = (-1.0f * (lightness - lowBase)) * (1.0f / lowBase);
-  const float highlightsDistance = (lightness - highBase) * (1.0f / (1.0f - highBase));
-  const float shadows = EdgeWeight(shadowsDistance, params.lowRangeExp);
-  const float highlights = EdgeWeight(highlightsDistance, params.highRangeExp);
+RangeWeights ComputeRangeWeights(float lightness, const RangeShape& shape) {
+  const float shadowsDistance = (-1.0f * (lightness - shape.lowBaseline)) * shape.lowReciprocal;
+  const float highlightsDistance = (lightness - shape.highBaseline) * shape.highReciprocal;
+  const float shadows = EdgeWeight(shadowsDistance, shape.lowExponent);
+  const float highlights = EdgeWeight(highlightsDistance, shape.highExponent);
   float midtones = (1.0f - shadows) - highlights;
   midtones = 0.999f < midtones ? 0.999f : midtones;  // at exactly 0.999 both sides agree
   midtones = 0.001f > midtones ? 0.001f : midtones;
   return {shadows, midtones, highlights};
 }
 
+RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params) {
+  return ComputeRangeWeights(lightness, PrepareGrade(params).shape);
+}
+
 float RangeWeight(ToneRange range, float lightness, const ShadingParams& params) {
   return WeightOf(range, ComputeRangeWeights(lightness, params));
 }
 
-void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params,
+void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const PreparedGrade& grade,
                     const RangeWeights& weights) {
-  const RangeSettings s = SettingsOf(range, params);
-  if (TintSettingsNeutral(s.tintStrength, s.saturation, s.hueOffset)) return;
-  if (range == ToneRange::Shadows && !(params.lowRangeBaseline > lightness)) return;
-  if (range == ToneRange::Highlights && !(lightness > params.highRangeBaseline)) return;
-
-  const float lum0 = TintLuminance(workColor);
-  const float g = WeightOf(range, weights) * s.tintStrength;
-  const float entryLightness = HlsLightness(workColor);
-  const AColor tint = HsvToRgb({LimitTintHue(s.tintHue), (1.0f - entryLightness) * 2.0f, lum0, workColor.a});
-  workColor = BlendToward(tint, g, workColor);
-  const float lum1 = TintLuminance(workColor);
-  AColor hsv = RgbToHsv(workColor);
-  hsv.b = hsv.b + std::abs(lum1 - lum0);
-  workColor = HsvToRgb(hsv);
+  const PreparedRange& r = grade.Range(range);
+  if (!r.tintActs) return;
+  if (range == ToneRange::Shadows && !(grade.shape.lowBaseline > lightness)) return;
+  if (range == ToneRange::Highlights && !(lightness > grade.shape.highBaseline)) return;
+  workColor = ApplyTintStep(workColor, {.hue = r.tintHue,
+                                         .saturationScale = 1.0f,
+                                         .weight = WeightOf(range, weights) * r.tintStrength,
+                                         .hueOffset = 0.0f,
+                                         .turnsHue = false});
 }
 
 void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params) {
-  ApplyRangeTint(range, workColor, lightness, params, ComputeRangeWeights(lightness, params));
+  const PreparedGrade grade = PrepareGrade(params);
+  ApplyRangeTint(range, workColor, lightness, grade, ComputeRangeWeights(lightness, grade.shape));
 }
 
-void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, const RangeWeights& weights) {
+void ApplyRangeHueSaturation(AColor& workColor, const PreparedGrade& grade, const RangeWeights& weights) {
   const float ws = weights.shadows;
   const float wm = weights.midtones;
   const float wh = weights.highlights;
@@ -105,18 +81,17 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
   // blend below will use it, which gives the same result as turning it up front.
   const AColor beforeSaturation = workColor;
   float saturationSum = 0.0f;
-  if (ws > 0.0f) saturationSum += params.lowSatValue * ws;
-  if (wm > 0.0f) saturationSum += params.midSatValue * wm;
-  if (wh > 0.0f) saturationSum += params.highlightSatValue * wh;
-  const float hs = ws > 0.0f && params.lowHueValue > 0.0f ? WrapHue(params.lowHueValue) : 0.0f;
-  const float hm = wm > 0.0f && params.midHueValue < 1.0f ? WrapHue(params.midHueValue) : 0.0f;
-  const float hh = wh > 0.0f && params.highlightHueValue > 0.0f ? WrapHue(params.highlightHueValue) : 0.0f;
+  if (ws > 0.0f) saturationSum += grade.shadows.saturation * ws;
+  if (wm > 0.0f) saturationSum += grade.midtones.saturation * wm;
+  if (wh > 0.0f) saturationSum += grade.highlights.saturation * wh;
+  const float hs = grade.shadows.hueTurn;
+  const float hm = grade.midtones.hueTurn;
+  const float hh = grade.highlights.hueTurn;
 
-  const bool turnShadows = hs != 0.0f && ws != 0.0f;
-  const bool turnMidtones = hm != 0.0f && wm != 0.0f;
-  const bool turnHighlights = hh != 0.0f && wh != 0.0f;
+  const bool turnShadows = ws > 0.0f && hs != 0.0f;
+  const bool turnMidtones = wm > 0.0f && hm != 0.0f;
+  const bool turnHighlights = wh > 0.0f && hh != 0.0f;
   const bool turnAny = turnShadows || turnMidtones || turnHighlights;
-
   AColor hsvBefore;  // one conversion for all three turns
   if (saturationSum < 1.0f) {
     workColor = DesaturateToLuma(workColor, saturationSum);
@@ -125,8 +100,10 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
     if (turnAny) {
       // ScaleSaturationHls and the turns' conversion read the same colour: its hue is found once for both.
       HlsAndHsv both = RgbToHlsAndHsv(beforeSaturation);
-      both.hls.b = both.hls.b * saturationSum;
-      workColor = HlsToRgb(both.hls);
+      if (!SaturationBlowsUp(beforeSaturation, both.hls.b)) {
+        both.hls.b = both.hls.b * saturationSum;
+        workColor = HlsToRgb(both.hls);
+      }
       hsvBefore = both.hsv;
     } else {
       workColor = ScaleSaturationHls(workColor, saturationSum);
@@ -136,13 +113,14 @@ void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, con
   }
 
   if (!turnAny) return;
-  if (turnShadows) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hs), ws, workColor);
-  if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hm), wm, workColor);
-  if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(hsvBefore, hh), wh, workColor);
+  if (turnShadows) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hs), ws, workColor);
+  if (turnMidtones) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hm), wm, workColor);
+  if (turnHighlights) workColor = BlendToward(RotateHueOfHsv(beforeSaturation, hsvBefore, hh), wh, workColor);
 }
 
 void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params) {
-  ApplyRangeHueSaturation(workColor, params, ComputeRangeWeights(lightness, params));
+  const PreparedGrade grade = PrepareGrade(params);
+  ApplyRangeHueSaturation(workColor, grade, ComputeRangeWeights(lightness, grade.shape));
 }
 
 }  // namespace huewright

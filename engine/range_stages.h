@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/color.h"
+#include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 #include "engine/tone_enums.h"
 #include "engine/tone_helpers.h"
@@ -16,22 +17,19 @@ struct RangeWeights {
 };
 
 // All three weights at once; each equals RangeWeight of its range.
+RangeWeights ComputeRangeWeights(float lightness, const RangeShape& shape);
 RangeWeights ComputeRangeWeights(float lightness, const ShadingParams& params);
 
 float RangeWeight(ToneRange range, float lightness, const ShadingParams& params);
 
-// Blends in the range's tint and raises the HSV value by the luminance the blend changed.
+// Blends in the range's tint and raises the HSV value by the luminance the blend changed. The weights are those
+// of this lightness, so one evaluation computes them once.
+void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const PreparedGrade& grade,
+                    const RangeWeights& weights);
 void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params);
 
 // Each range's saturation multiplier and hue offset, weighted.
+void ApplyRangeHueSaturation(AColor& workColor, const PreparedGrade& grade, const RangeWeights& weights);
 void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params);
-
-// The same stages with the weights already computed for this lightness, so one evaluation computes them once.
-void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const ShadingParams& params,
-                    const RangeWeights& weights);
-void ApplyRangeHueSaturation(AColor& workColor, const ShadingParams& params, const RangeWeights& weights);
-
-// A tint hue limited to 0..0.999, so the conversion never meets a hue of a whole turn.
-float LimitTintHue(float hue);
 
 }  // namespace huewright

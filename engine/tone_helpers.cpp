@@ -1,5 +1,7 @@
 #include "engine/tone_helpers.h"
 
+#include <cmath>
+
 #include "engine/color_conversions.h"
 
 namespace huewright {
@@ -12,8 +14,13 @@ AColor DesaturateToLuma(const AColor& c, float k) {
   return {c.r * k + m, c.g * k + m, c.b * k + m, c.a};
 }
 
+bool SaturationBlowsUp(const AColor& rgb, float saturation) {
+  return std::isfinite(rgb.r) && std::isfinite(rgb.g) && std::isfinite(rgb.b) && !std::isfinite(saturation);
+}
+
 AColor ScaleSaturationHls(const AColor& c, float k) {
   AColor hls = RgbToHls(c);
+  if (SaturationBlowsUp(c, hls.b)) return c;
   hls.b = hls.b * k;
   return HlsToRgb(hls);
 }
@@ -24,11 +31,52 @@ float WrapHue(float hue) {
   return hue;
 }
 
-AColor RotateHueOfHsv(AColor hsv, float offset) {
+float LimitTintHue(float hue) {
+  if (hue < 0.0f) return 0.0f;
+  if (hue >= 0.999f) return 0.999f;
+  return hue;  // not-a-number stays; the conversion copes with it
+}
+
+AColor RotateHueOfHsv(const AColor& rgb, AColor hsv, float offset) {
+  if (SaturationBlowsUp(rgb, hsv.g)) return rgb;
   hsv.r = WrapHue(hsv.r + offset);
   return HsvToRgb(hsv);
 }
 
-AColor RotateHue(const AColor& c, float offset) { return RotateHueOfHsv(RgbToHsv(c), offset); }
+AColor RotateHue(const AColor& c, float offset) { return RotateHueOfHsv(c, RgbToHsv(c), offset); }
+
+namespace {
+
+// The tint, blend, value lift and hue turn on a colour with no component below 0.
+AColor TintAndLift(const AColor& c, const TintStep& step) {
+  const float lum0 = TintLuminance(c);
+  const float entryLightness = HlsLightness(c);
+  const AColor tint =
+      HsvToRgb({step.hue, ((1.0f - entryLightness) * 2.0f) * step.saturationScale, lum0, c.a});
+  const AColor blended = tint * step.weight + c * (1.0f - step.weight);
+  const float lum1 = TintLuminance(blended);
+  AColor hsv = RgbToHsv(blended);
+  if (SaturationBlowsUp(blended, hsv.g)) return blended;
+  hsv.b = hsv.b + std::abs(lum1 - lum0);
+  if (step.turnsHue) hsv.r = WrapHue(hsv.r + step.hueOffset);
+  return HsvToRgb(hsv);
+}
+
+}  // namespace
+
+AColor ApplyTintStep(const AColor& workColor, const TintStep& step) {
+  // Not-a-number and -0 are not below 0, so they go through the steps as they are.
+  const bool redBelow = workColor.r < 0.0f;
+  const bool greenBelow = workColor.g < 0.0f;
+  const bool blueBelow = workColor.b < 0.0f;
+  if (!(redBelow || greenBelow || blueBelow)) return TintAndLift(workColor, step);
+  const AColor light{redBelow ? 0.0f : workColor.r, greenBelow ? 0.0f : workColor.g,
+                     blueBelow ? 0.0f : workColor.b, workColor.a};
+  AColor result = TintAndLift(light, step);
+  if (redBelow) result.r = result.r + workColor.r;
+  if (greenBelow) result.g = result.g + workColor.g;
+  if (blueBelow) result.b = result.b + workColor.b;
+  return result;
+}
 
 }  // namespace huewright

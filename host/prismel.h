@@ -4,14 +4,20 @@
 
 #include <array>
 
+#include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
+#include "interfaces/batch_shading.h"
+#include "interfaces/range_weights.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
-class Prismel : public Texmap, public huewright::TintCouplingFlags {
+class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading,
+                public huewright::IRangeWeights {
  public:
   Prismel();
   ~Prismel() override = default;
+  // A whole new map, or null when the host heap runs out anywhere in its construction.
+  static Prismel* ConstructOrNull();
   Prismel(const Prismel&) = delete;
   Prismel& operator=(const Prismel&) = delete;
 
@@ -53,6 +59,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   // Map life.
   ULONG LocalRequirements(int subMtlNum) override;
   void Update(TimeValue t, Interval& valid) override;
+  // Batch shading: each pixel exactly as EvalColor shades it.
+  void ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) override;
   void Reset() override;
   Interval Validity(TimeValue t) override;
   ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
@@ -65,18 +73,28 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags {
   int GetTextureTiling() override;
   void SetOutputLevel(TimeValue t, float level) override;
 
+  // Range weights, offered through GetInterface.
+  huewright::RangeWeightValues WeightsForLightness(float lightness) override;
+  huewright::RangeWeightValues WeightsAt(ShadeContext& sc) override;
+
   // Tint coupling guards.
   int& SpinnerSyncReady() override;
   int& SwatchSyncReady() override;
 
  private:
   void Init();
+  // The three inputs at the shading point as the engine takes them: background, foreground, foreground B.
+  std::array<huewright::AColor, 3> ResolveInputs(ShadeContext& sc) const;
+  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
+  bool CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;
   IParamBlock2* pblock = nullptr;
   std::array<Texmap*, 3> subMaps{};
-  huewright::ShadingParams settings;
+  huewright::ShadingParams settings = huewright::InitialShadingParams();
+  // Prepared from `settings` wherever they are written whole (update, initialisation, clone); shading reads it.
+  huewright::PreparedGrade grade = huewright::PrepareGrade({});
   Interval cacheValidity;
   int spinnerSyncReady = 1;
   int swatchSyncReady = 1;

@@ -2,6 +2,10 @@
 
 #include "host/prismel.h"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/eval_batch.h"
 #include "engine/eval_channels.h"
 #include "params/color_bridge.h"
 #include "params/shading_update.h"
@@ -14,6 +18,7 @@ void Prismel::Update(TimeValue t, Interval& valid) {
   cacheValidity.SetInfinite();
   if (texout != nullptr) texout->Update(t, cacheValidity);
   huewright::ReadShadingParams(*pblock, t, settings, cacheValidity);
+  grade = huewright::PrepareGrade(settings);
   // A disabled sub-map is brought up to date all the same: its flag may be switched on without an update.
   for (Texmap* subMap : subMaps) {
     if (subMap != nullptr) subMap->Update(t, cacheValidity);
@@ -41,13 +46,47 @@ huewright::AColor ResolveInput(Texmap* subMap, std::int32_t enabled, const huewr
 
 }  // namespace
 
+std::array<huewright::AColor, 3> Prismel::ResolveInputs(ShadeContext& sc) const {
+  return {ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc),
+          ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc),
+          ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc)};
+}
+
 AColor Prismel::EvalColor(ShadeContext& sc) {
-  const huewright::AColor background = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
-  const huewright::AColor foreground = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
-  const huewright::AColor foregroundB = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
-  const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, settings);
+  const auto [background, foreground, foregroundB] = ResolveInputs(sc);
+  const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, grade);
   const AColor unfiltered = huewright::ToHostColor(result);
   return texout != nullptr ? texout->Filter(unfiltered) : unfiltered;
+}
+
+void Prismel::ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) {
+  // Inputs are resolved a block at a time, the engine runs over the block, then the filter: the same steps per
+  // pixel as EvalColor, in an order that keeps the engine's loop free of sub-map calls.
+  constexpr int kBlock = 64;
+  std::array<huewright::AColor, kBlock> background;
+  std::array<huewright::AColor, kBlock> foreground;
+  std::array<huewright::AColor, kBlock> foregroundB;
+  std::array<huewright::AColor, kBlock> result;
+  for (int start = 0; start < row.count; start += kBlock) {
+    const int count = std::min(kBlock, row.count - start);
+    for (int i = 0; i < count; ++i) {
+      ShadeContext sc = MakePixelShadeContext(row.firstX + start + i, row.y, row.width, row.height, row.time);
+      background[i] = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
+      foreground[i] = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
+      foregroundB[i] = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
+    }
+    huewright::EvalChannelsBatch(background.data(), foreground.data(), foregroundB.data(),
+                                 static_cast<std::size_t>(count), grade, result.data());
+    float* out = rgbaOut + static_cast<std::size_t>(start) * 4;
+    for (int i = 0; i < count; ++i, out += 4) {
+      const AColor unfiltered = huewright::ToHostColor(result[i]);
+      const AColor filtered = texout != nullptr ? texout->Filter(unfiltered) : unfiltered;
+      out[0] = filtered.r;
+      out[1] = filtered.g;
+      out[2] = filtered.b;
+      out[3] = filtered.a;
+    }
+  }
 }
 
 float Prismel::EvalMono(ShadeContext& sc) {

@@ -1,14 +1,17 @@
 #pragma once
-// The four subcommands, each given its already-parsed command line.
+// The subcommands, each given its already-parsed command line.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/render_views.h"
+
 struct MapSetupOptions {
   std::string modulePath;              // empty: PluginSession::DefaultModulePath()
   std::string scenePath;               // --scene
-  std::vector<std::string> presets;    // --preset, applied before --set
+  std::vector<std::string> presets;    // --preset, applied before --settings
+  std::vector<std::string> settingsPaths;  // --settings FILE, grade files applied before --set
   std::vector<std::string> sets;       // --set NAME=VALUE
   std::string timeText = "0";          // --time, host ticks
 };
@@ -18,6 +21,7 @@ struct RenderOptions {
   std::string backgroundPath, foregroundPath, foregroundBPath;
   std::string backgroundLayer, foregroundLayer, foregroundBLayer;  // empty: the unnamed layer
   std::string saveScenePath;
+  bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
   std::string depthText;    // empty: the source's data format where the output holds it
@@ -25,6 +29,7 @@ struct RenderOptions {
   bool noAlpha = false;     // --no-alpha
   std::string compressionText;  // empty: the source's when the formats match, else the format's default
   bool force = false;       // --force: an output may replace an input
+  RenderViewOptions view;
   std::string outputPath;
   bool quiet = false;
 };
@@ -36,14 +41,41 @@ struct EvalOptions {
 
 struct ParamsOptions {
   MapSetupOptions setup;
+  std::string writeSettingsPath;  // --write-settings FILE
+};
+
+struct LutOptions {
+  MapSetupOptions setup;
+  std::string sizeText;     // points a side; empty: 65
+  std::string domainText;   // "MIN,MAX"; empty: 0,1
+  std::string shaperText;   // "log" or empty
+  std::string formatText;   // "cube", "clf"; empty: from the output's extension
+  std::string threadsText;  // empty: all cores
+  std::string outputPath;
+  std::vector<std::string> commandLine;  // the arguments, for the file's notes
+  bool quiet = false;
+};
+
+struct EditOptions {
+  MapSetupOptions setup;
+  std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string portText;                 // empty: a free port
+  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string threadsText;              // empty: all cores
+  bool open = false;                    // start the desktop's browser
 };
 
 struct InfoOptions {
   std::string modulePath;
+  bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
+  std::string colourConfigPath;  // --colorconfig FILE
 };
 
 // Each returns the exit status or throws ToolError.
 int RunRender(const RenderOptions& options);
 int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
+int RunLut(const LutOptions& options);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// Serves the editor until Ctrl-C or SIGTERM.
+int RunEdit(const EditOptions& options);

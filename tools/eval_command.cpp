@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
 #include "tools/eval_protocol.h"
@@ -23,6 +26,12 @@ void WriteAll(std::FILE* output, const std::string& text) {
   }
 }
 
+// A pipe, FIFO or terminal may be a script waiting for each answer; a regular file is read in large blocks.
+bool InputIsInteractive(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) {
@@ -38,6 +47,7 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
   }
 
   LineReader reader(inputDescriptor);
+  const bool answerAsLinesArrive = InputIsInteractive(inputDescriptor);
   std::vector<float> colours[3];
   std::vector<float> results;
   std::string text;
@@ -51,7 +61,9 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
     int count = 0;
     std::string problem;
     long long problemLine = 0;
-    while (count < kBlockSamples && (more = reader.Next(line))) {
+    // From a pipe the block ends where the input so far ends, so no line waits for ones not yet written.
+    while (count < kBlockSamples && (count == 0 || !answerAsLinesArrive || reader.LineReady()) &&
+           (more = reader.Next(line))) {
       const EvalLine parsed = ParseEvalLine(line);
       if (parsed.kind == EvalLineKind::skipped) continue;
       if (parsed.kind == EvalLineKind::malformed) {
@@ -83,6 +95,9 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
         AppendEvalResult(text, c[0], c[1], c[2], c[3]);
       }
       WriteAll(output, text);
+      if (answerAsLinesArrive && std::fflush(output) != 0) {
+        throw Failure("cannot write the results", "check where standard output goes");
+      }
     }
     if (!problem.empty()) {
       std::fflush(output);

@@ -45,8 +45,16 @@ struct InputPicture {
 // names the input in messages ("background image"). Throws ToolError (failure) when the file cannot be read whole,
 // a reader's warning about damaged data included, or holds no such channels (the message lists its layers and
 // names `layerOption`, the option that picks one).
-InputPicture ReadImageFile(const std::string& path, const std::string& role, const std::string& layer = "",
-                           const std::string& layerOption = "--layer");
+InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer = "",
+                             const std::string& layerOption = "--layer");
+
+// What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
+PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
+
+// The pixels alone (straight colour), for callers that keep nothing else of the file.
+inline RgbaImage ReadImageFile(const std::string& path, const std::string& role) {
+  return ReadPictureFile(path, role).image;
+}
 
 // How the user asked the output to differ from its source.
 struct OutputSettings {
@@ -64,13 +72,14 @@ class AtomicOutputFile;
 class ImageFileWriter {
  public:
   ImageFileWriter(const std::string& path, const OutputSettings& settings);  // throws ToolError
+  ImageFileWriter(const std::string& path, SampleDepth depth) : ImageFileWriter(path, OutputSettings{depth, {}, {}}) {}
   ~ImageFileWriter();
   ImageFileWriter(const ImageFileWriter&) = delete;
   ImageFileWriter& operator=(const ImageFileWriter&) = delete;
 
   // Decides the file's layout from the settings and the source's traits and opens it: the source's windows are
   // kept as given (clear them for a picture of another size). Each throws ToolError (failure).
-  void Begin(int width, int height, const PictureTraits& source);
+  void Begin(int width, int height, const PictureTraits& source = {});
   // rowCount rows of float RGBA with straight colour, width * 4 floats each, starting where the last call stopped.
   void WriteRows(int firstRow, int rowCount, const float* rgba);
   void Finish();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -156,23 +157,33 @@ bool ReadBand(OIIO::ImageInput& input, const OIIO::ImageSpec& spec, int firstRow
 
 }  // namespace
 
-InputPicture ReadImageFile(const std::string& path, const std::string& role, const std::string& layer,
-                           const std::string& layerOption) {
-  const std::string described = role + " " + QuotedPath(path);
+namespace {
+
+struct OpenPicture {
+  std::unique_ptr<OIIO::ImageInput> input;
+  OIIO::ImageSpec spec;
+  ChosenChannels chosen;
+  PictureTraits traits;
+};
+
+// The file opened, checked and its channels chosen; no pixels read yet.
+OpenPicture Open(const std::string& path, const std::string& described, const std::string& layer,
+                 const std::string& layerOption) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) throw Failure("cannot read " + described + ": no such file", "check the path");
   if (S_ISDIR(info.st_mode)) throw Failure("cannot read " + described + ": it is a folder", "give an image file");
 
-  // Keep unassociated alpha as stored instead of premultiplying it on read; associated colour is divided below.
+  // Keep unassociated alpha as stored instead of premultiplying it on read; associated colour is divided later.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
-  QuietStderr quiet;
-  auto input = OIIO::ImageInput::open(path, &config);
-  if (!input) {
+  OpenPicture open;
+  open.input = OIIO::ImageInput::open(path, &config);
+  if (!open.input) {
     const std::string reason = OIIO::geterror();
     throw Failure("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)), kReadFix);
   }
-  const OIIO::ImageSpec spec = input->spec();
+  open.spec = open.input->spec();
+  const OIIO::ImageSpec& spec = open.spec;
   if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || spec.nchannels <= 0 || spec.deep) {
     throw Failure("cannot read " + described + ": not a flat 2D picture", kReadFix);
   }
@@ -181,10 +192,29 @@ InputPicture ReadImageFile(const std::string& path, const std::string& role, con
     throw Failure(described + " is too large (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ")",
                   "use a picture of at most 268 million pixels");
   }
-  const ChosenChannels chosen = ChooseChannels(spec, layer, described, layerOption);
+  open.chosen = ChooseChannels(spec, layer, described, layerOption);
+  open.traits = TraitsOf(spec, open.input->format_name(), open.chosen);
+  return open;
+}
 
+}  // namespace
+
+PictureTraits ReadPictureTraits(const std::string& path, const std::string& role) {
+  QuietStderr quiet;
+  return Open(path, role + " " + QuotedPath(path), "", "--layer").traits;
+}
+
+InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer,
+                             const std::string& layerOption) {
+  const std::string described = role + " " + QuotedPath(path);
+  QuietStderr quiet;
+  OpenPicture open = Open(path, described, layer, layerOption);
+  const auto& input = open.input;
+  const OIIO::ImageSpec& spec = open.spec;
+  const ChosenChannels& chosen = open.chosen;
+  const long long pixelCount = static_cast<long long>(spec.width) * static_cast<long long>(spec.height);
   InputPicture picture;
-  picture.traits = TraitsOf(spec, input->format_name(), chosen);
+  picture.traits = open.traits;
   RgbaImage& image = picture.image;
   image.width = spec.width;
   image.height = spec.height;

@@ -44,6 +44,10 @@ void LineReader::TooLong() const {
                 "give one sample of 12 numbers a line");
 }
 
+bool LineReader::LineReady() const {
+  return endOfInput_ || std::memchr(buffer_.data() + begin_, '\n', end_ - begin_) != nullptr;
+}
+
 bool LineReader::Next(std::string_view& line) {
   std::size_t scanned = 0;  // bytes after begin_ known to hold no '\n'
   for (;;) {

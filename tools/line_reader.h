@@ -13,6 +13,8 @@ class LineReader {
   // Throws ToolError (failure) on a read error or an overlong line.
   bool Next(std::string_view& line);
   long long LineNumber() const { return lineNumber_; }
+  // Whether Next can return a line without waiting for more input (a whole line is buffered, or the input ended).
+  bool LineReady() const;
 
  private:
   bool Fill();

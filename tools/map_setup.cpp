@@ -1,9 +1,11 @@
 #include "tools/map_setup.h"
 
 #include "sdk/param_block.h"
+#include "tools/panel_session.h"
 #include "tools/parallel_shading.h"
 #include "tools/parameter_assignment.h"
 #include "tools/presets.h"
+#include "tools/settings_file.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -37,6 +39,8 @@ PreparedMap PrepareMap(const MapSetupOptions& options) {
   prepared.time = ParseTimeOption(options.timeText);
   for (const std::string& name : options.presets) FindGradePreset(name);
   for (const std::string& text : options.sets) SplitAssignment(text);
+  std::vector<std::vector<SettingsLine>> gradeFiles;
+  for (const std::string& path : options.settingsPaths) gradeFiles.push_back(ReadSettingsFile(path));
 
   prepared.session = std::make_unique<PluginSession>(options.modulePath.empty() ? PluginSession::DefaultModulePath()
                                                                                : options.modulePath);
@@ -44,9 +48,14 @@ PreparedMap PrepareMap(const MapSetupOptions& options) {
   prepared.catalog =
       std::make_unique<ParameterCatalog>(prepared.session->BlockDesc(), prepared.session->ModuleInstance());
   IParamBlock2& block = prepared.session->Block();
+  // Settings are made as a user makes them in the map's panel, which closes before anything shades.
+  PanelSession panel(prepared.session->Map(), prepared.time);
   for (const std::string& name : options.presets) {
-    ApplyAssignments(block, *prepared.catalog, FindGradePreset(name).assignments, prepared.time);
+    ApplyAssignments(block, *prepared.catalog, FindGradePreset(name).assignments, prepared.time, &panel);
   }
-  ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time);
+  for (std::size_t i = 0; i < gradeFiles.size(); ++i) {
+    ApplySettingsLines(block, *prepared.catalog, options.settingsPaths[i], gradeFiles[i], prepared.time, &panel);
+  }
+  ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time, &panel);
   return prepared;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The steps every subcommand shares: load the module, create or load the map, apply presets and --set.
+// The steps every subcommand shares: load the module, create or load the map, apply presets, grade files and --set.
 
 #include <memory>
 #include <string>

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "interfaces/batch_shading.h"
 #include "sdk/texmap.h"
 
 int AvailableCores() {
@@ -26,7 +27,18 @@ namespace {
 
 constexpr int kDeliveryRun = 64;
 
-void ShadeRow(Texmap& map, int y, int x0, int x1, int width, int height, TimeValue time, float* out) {
+// The map's own batch shading where it offers one, else EvalColor per pixel, as a host does.
+huewright::IBatchShading* BatchShadingOf(Texmap& map) {
+  return static_cast<huewright::IBatchShading*>(map.GetInterface(huewright::kBatchShadingInterfaceId));
+}
+
+void ShadeRow(Texmap& map, huewright::IBatchShading* batch, int y, int x0, int x1, int width, int height,
+              TimeValue time, float* out) {
+  if (batch != nullptr) {
+    batch->ShadePixelRow({.firstX = x0, .y = y, .count = x1 - x0, .width = width, .height = height, .time = time},
+                         out);
+    return;
+  }
   for (int x = x0; x < x1; ++x, out += 4) {
     ShadeContext context = MakePixelShadeContext(x, y, width, height, time);
     const AColor colour = map.EvalColor(context);
@@ -48,6 +60,7 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
   const long long totalSpans = spansPerRow * height;
   const int threads = static_cast<int>(std::clamp<long long>(request.threads, 1, std::max(1LL, totalSpans)));
 
+  huewright::IBatchShading* const batch = BatchShadingOf(map);
   std::atomic<long long> nextSpan{0};
   std::atomic<long long> spansDone{0};
   std::mutex mutex;
@@ -62,7 +75,7 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
       const int x0 = static_cast<int>((spanIndex % spansPerRow) * span);
       const int x1 = static_cast<int>(std::min<long long>(x0 + span, width));
       float* out = request.rgbaOut + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
-      ShadeRow(map, y, x0, x1, width, height, request.time, out);
+      ShadeRow(map, batch, y, x0, x1, width, height, request.time, out);
       spansDone.fetch_add(1, std::memory_order_relaxed);
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -104,6 +117,7 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
   // Row y lives in slot y % window until it has been delivered.
   std::vector<float> ring(rowFloats * static_cast<std::size_t>(window));
   std::vector<char> rowReady(static_cast<std::size_t>(window), 0);
+  huewright::IBatchShading* const batch = BatchShadingOf(map);
 
   std::mutex mutex;
   std::condition_variable rowShaded;    // a worker finished a row
@@ -124,7 +138,7 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
       ++nextRow;
       const std::size_t slot = static_cast<std::size_t>(y % window);
       lock.unlock();
-      ShadeRow(map, y, 0, width, width, height, request.time, ring.data() + slot * rowFloats);
+      ShadeRow(map, batch, y, 0, width, width, height, request.time, ring.data() + slot * rowFloats);
       lock.lock();
       rowReady[slot] = 1;
       rowShaded.notify_one();

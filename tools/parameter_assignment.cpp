@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sdk/param_block.h"
+#include "tools/panel_session.h"
 #include "tools/parameter_catalog.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -113,10 +114,28 @@ ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const s
   }
 }
 
+namespace {
+
+// The edit a user makes in the panel for this value; false when the panel does not show the parameter.
+bool EditInPanel(PanelSession& panel, const ParameterInfo& parameter, const ParsedParameterValue& value) {
+  const ParamDef& def = *parameter.def;
+  switch (parameter.kind) {
+    case ParameterKind::floatNumber: return panel.EditNumber(def, value.floatValue);
+    case ParameterKind::integer: return panel.EditNumber(def, static_cast<float>(value.intValue));
+    case ParameterKind::list: return panel.ChooseListItem(def, value.intValue);
+    case ParameterKind::boolean: return panel.SetCheckBox(def, value.intValue != 0);
+    case ParameterKind::colour: return panel.PickColor(def, value.colourValue);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const ParameterAssignment& assignment,
-                     TimeValue t) {
+                     TimeValue t, PanelSession* panel) {
   const ParameterInfo& parameter = catalog.FindOrExplain(assignment.name);
   const ParsedParameterValue value = ParseParameterValue(parameter, assignment.value);
+  if (panel != nullptr && EditInPanel(*panel, parameter, value)) return;
   BOOL written = FALSE;
   switch (parameter.kind) {
     case ParameterKind::floatNumber: written = block.SetValue(parameter.id, t, value.floatValue); break;
@@ -133,6 +152,6 @@ void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const
 }
 
 void ApplyAssignments(IParamBlock2& block, const ParameterCatalog& catalog, const std::vector<std::string>& texts,
-                      TimeValue t) {
-  for (const std::string& text : texts) ApplyAssignment(block, catalog, SplitAssignment(text), t);
+                      TimeValue t, PanelSession* panel) {
+  for (const std::string& text : texts) ApplyAssignment(block, catalog, SplitAssignment(text), t, panel);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// --set NAME=VALUE: checked against the parameter's description, then written through the block as a script
-// writes it (the block's accessor sees the write).
+// --set NAME=VALUE: checked against the parameter's description, then made as the user's edit of the parameter's
+// control in the map's open panel (so the map's dialog procedure reacts as in the host: a tint colour picked in its
+// swatch sets the tint's numbers, a typed tint number recolours the swatch). Parameters the panel does not show
+// are written through the block as a script writes them. Either way the block's accessor sees the write.
 
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 class IParamBlock2;
 class ParameterCatalog;
+class PanelSession;
 struct ParameterInfo;
 
 struct ParameterAssignment {
@@ -28,8 +31,9 @@ struct ParsedParameterValue {
 };
 ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const std::string& text);
 
-// Finds, checks and writes one assignment at time t; throws ToolError (usage) for unknown names and bad values.
+// Finds, checks and writes one assignment at time t, through `panel` when given (open at time t on the block's
+// map); throws ToolError (usage) for unknown names and bad values.
 void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const ParameterAssignment& assignment,
-                     TimeValue t);
+                     TimeValue t, PanelSession* panel = nullptr);
 void ApplyAssignments(IParamBlock2& block, const ParameterCatalog& catalog, const std::vector<std::string>& texts,
-                      TimeValue t);
+                      TimeValue t, PanelSession* panel = nullptr);

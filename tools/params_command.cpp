@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sdk/texmap.h"
 #include "tools/commands.h"
 #include "tools/map_setup.h"
+#include "tools/settings_file.h"
+#include "tools/tool_error.h"
 
 namespace {
 
@@ -23,6 +27,13 @@ void PrintRow(std::FILE* output, const std::vector<std::string>& cells, const st
 int RunParams(const ParamsOptions& options, std::FILE* output) {
   PreparedMap prepared = PrepareMap(options.setup);
   IParamBlock2& block = prepared.session->Block();
+  if (!options.writeSettingsPath.empty()) {
+    std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared.session->CreateMap());
+    if (!fresh) throw Failure("the plug-in module could not create a map to compare with", "reinstall the tool");
+    WriteSettingsFile(options.writeSettingsPath, NonDefaultSettingsText(block, *fresh->GetParamBlock(0),
+                                                                        *prepared.catalog, prepared.time));
+    return 0;
+  }
 
   std::vector<std::vector<std::string>> rows;
   rows.push_back({"ID", "internal name", "display name", "type", "value", "default", "range"});

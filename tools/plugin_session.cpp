@@ -10,6 +10,7 @@
 #include "sdk/param_block.h"
 #include "sdk/scene_io.h"
 #include "sdk/texmap.h"
+#include "tools/image_file_texmap.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::string PluginSession::DefaultModulePath() {
 }
 
 PluginSession::PluginSession(const std::string& modulePath) {
+  ImageFileTexmap::RegisterClass();
   const std::string fix = "reinstall the tool with its plug-in module huewright.dlt beside it, or set HUEWRIGHT_MODULE";
   std::string error;
   module_ = PluginModule::Load(modulePath, &error);
@@ -102,9 +104,11 @@ void PluginSession::LoadSceneFile(const std::string& path) {
     throw Failure("scene \"" + path + "\" holds no Huewright map", fix);
   }
   AdoptMap(map);
+  LoadImageFiles(*map_, path);
 }
 
 void PluginSession::SaveSceneFile(const std::string& path) {
+  NameImageFilesFor(*map_, path);
   std::string error;
   if (SaveScene(path, map_, &error) != IO_OK) {
     throw Failure("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),

@@ -31,10 +31,11 @@ class PluginSession {
   ParamBlockDesc2& BlockDesc();
   HINSTANCE ModuleInstance();
 
-  // Replaces the map by the one a scene file holds; throws ToolError (failure) for unreadable, corrupt or foreign
-  // files, leaving the current map in place.
+  // Replaces the map by the one a scene file holds and reads the image files it names; throws ToolError (failure)
+  // for unreadable, corrupt or foreign files, leaving the current map in place, and for image files not found.
   void LoadSceneFile(const std::string& path);
-  // Saves the map (settings, texture output and sub-maps) as a scene file; throws ToolError (failure).
+  // Saves the map (settings, texture output and sub-maps; image-file sub-maps by their names relative to the
+  // scene) as a scene file; throws ToolError (failure).
   void SaveSceneFile(const std::string& path);
 
   // A string of the module's string table, copied ("" when missing).

@@ -6,14 +6,14 @@
 const std::vector<GradePreset>& GradePresets() {
   // The demo grade shows each stage at work on the chart: lifted blacks and a brighter middle (levels), cool
   // shadows, warm midtones and golden highlights (range tints), richer midtones and a slightly turned hue.
-  // The tint colours match their value and strength, as the panel would show them.
+  // Each tint's swatch follows its value and strength, as the panel keeps them in step.
   static const std::vector<GradePreset> presets = {
       {"demo",
        "levels, cool shadows, warm mids, golden highlights, more saturation",
        {"inputLow=0.03", "inputGamma=0.8", "inputHigh=0.95", "outputLow=0.04", "outputHigh=0.97",
-        "lowTintValue=0.6", "lowTintStrength=0.5", "lowTint=0.5,0.7,1",
-        "midTintValue=0.07", "midTintStrength=0.25", "midTint=1,0.855,0.75",
-        "highlightTintValue=0.13", "highlightTintStrength=0.35", "highlightTint=1,0.923,0.65",
+        "lowTintValue=0.6", "lowTintStrength=0.5",
+        "midTintValue=0.07", "midTintStrength=0.25",
+        "highlightTintValue=0.13", "highlightTintStrength=0.35",
         "midSatValue=1.4", "lowSatValue=1.1", "highlightSatValue=0.9", "midHueValue=0.02",
         "satMultMaster=1.1"}},
   };

@@ -1,9 +1,12 @@
 #include <cstdio>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
+#include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
+#include "tools/image_submap.h"
 #include "tools/map_setup.h"
 #include "tools/output_paths.h"
 #include "tools/parallel_shading.h"
@@ -53,6 +56,7 @@ FrameInputs FrameInputsOf(const RenderOptions& options) {
   inputs.background = {options.backgroundPath, options.backgroundLayer, "--layer"};
   inputs.foreground = {options.foregroundPath, options.foregroundLayer, "--foreground-layer"};
   inputs.foregroundB = {options.foregroundBPath, options.foregroundBLayer, "--foreground-b-layer"};
+  inputs.namedInScene = options.sceneNamesImages;
   return inputs;
 }
 
@@ -61,6 +65,7 @@ FrameInputs FrameInputsOf(const RenderOptions& options) {
 int RunRender(const RenderOptions& options) {
   // Everything that can be refused is checked before the slow work starts.
   const bool sizeGiven = !options.sizeText.empty();
+  const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
   CheckOutputPaths({{options.outputPath, "-o"}, {options.saveScenePath, "--save-scene"}},
@@ -83,12 +88,14 @@ int RunRender(const RenderOptions& options) {
       size = {kTestChartWidth, kTestChartHeight};
     }
   }
+  const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
   FrameRequest request;
   request.width = size.width;
   request.height = size.height;
   request.time = prepared.time;
   request.threads = threads;
   request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
+  request.shaded = viewMap.get();
   const ShadingResult shading = RenderFrame(map, request, source, writer);
 
   if (!options.quiet) {

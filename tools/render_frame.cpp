@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "sdk/texmap.h"
+#include "tools/image_file_texmap.h"
+#include "tools/image_submap.h"
 #include "tools/progress_bar.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
@@ -11,20 +13,6 @@ namespace {
 
 // Shaded rows waiting for the file: enough that the threads never wait for the writer.
 constexpr std::size_t kRowWindowBytes = 16u << 20;
-
-// The picture becomes the map's sub-map in `slot`, sampled by UV; the pixels move, they are not copied.
-void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role) {
-  if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
-    throw Failure(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
-                  "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
-  }
-  auto* subMap = new ImageTexmap;
-  if (!subMap->SetImage(image.width, image.height, std::move(image.pixels))) {
-    subMap->DeleteThis();
-    throw Failure("the host refused " + role, "use a smaller picture");
-  }
-  map.SetSubTexmap(slot, subMap);
-}
 
 }  // namespace
 
@@ -39,13 +27,20 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs) {
   FrameSource source;
   for (const auto& slot : slots) {
     if (slot.input.path.empty()) continue;
-    InputPicture picture = ReadImageFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption);
+    InputPicture picture = ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption);
     if (slot.slot == 0) {
       source.traits = picture.traits;
       source.width = picture.image.width;
       source.height = picture.image.height;
     }
-    InstallImage(map, slot.slot, std::move(picture.image), std::string(slot.role) + " \"" + slot.input.path + "\"");
+    InstallImage(map, slot.slot, std::move(picture.image), std::string(slot.role) + " \"" + slot.input.path + "\"",
+                 inputs.namedInScene ? slot.input.path : std::string());
+  }
+  // A scene that names its background's file: the output keeps what that file holds, as if it were given.
+  if (auto* file = dynamic_cast<ImageFileTexmap*>(map.GetSubTexmap(0)); file != nullptr && source.width == 0) {
+    source.traits = ReadPictureTraits(file->File(), "background image");
+    source.width = file->Width();
+    source.height = file->Height();
   }
   return source;
 }
@@ -75,7 +70,7 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   {
     ProgressBar bar("rendering", request.showProgress);
     result = ShadeRowsInOrder(
-        map, shading, windowRows,
+        request.shaded != nullptr ? *request.shaded : map, shading, windowRows,
         [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
         [&](double fraction) { bar.Show(fraction); });
   }

@@ -18,6 +18,7 @@ struct FrameInput {
 
 struct FrameInputs {
   FrameInput background, foreground, foregroundB;
+  bool namedInScene = false;  // the sub-maps are ones a saved scene stores by file name, without pixels
 };
 
 // What the frame's output is made from: the background image's traits and size when there is one.
@@ -34,9 +35,10 @@ struct FrameRequest {
   TimeValue time = 0;
   int threads = 1;
   bool showProgress = false;
+  Texmap* shaded = nullptr;  // shaded instead of the map when set: a view of it (render --view)
 };
 
-// Puts the test chart in as the background when the map has none, updates the map for request.time, shades it on
-// request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size than the
+// Puts the test chart in as the background when the map has none, updates the map for request.time, shades it (or
+// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size than the
 // source's drops the source's windows. Throws ToolError; the output is then not written.
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer);

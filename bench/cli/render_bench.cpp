@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/parallel_shading.h"
 #include "tools/parameter_assignment.h"
@@ -20,20 +21,14 @@
 #include "tools/plugin_session.h"
 #include "tools/presets.h"
 #include "tools/test_chart.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 
-// Levels, the three range tints, range hue and saturation, and the master tint, hue and saturation all differ
-// from their neutral values.
-const std::vector<std::string> kEveryStage = {
-    "inputLow=0.03", "inputGamma=0.8", "inputHigh=0.95", "outputLow=0.04", "outputHigh=0.97",
-    "lowTintValue=0.6", "lowTintStrength=0.5", "midTintValue=0.07", "midTintStrength=0.25",
-    "highlightTintValue=0.13", "highlightTintStrength=0.35", "lowSatValue=1.1", "midSatValue=1.4",
-    "highlightSatValue=0.9", "lowHueValue=0.05", "midHueValue=0.02", "highlightHueValue=0.03",
-    "masterTintValue=0.55", "masterTintStrength=0.1", "hueOffsetMaster=0.01", "satMultMaster=1.1"};
+const std::vector<std::string> kEveryStage = huewright::testing::EveryStageActiveAssignments();
 
 struct Scene {
   std::unique_ptr<PluginSession> session;

@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/engine/bench_inputs.h"
 #include "engine/eval_channels.h"
+#include "tests/shared/every_stage_active.h"
 
 // EvalChannels per sample, over a small precomputed set of inputs so nothing folds to a constant.
 
@@ -13,84 +15,18 @@ namespace {
 
 using huewright::AColor;
 using huewright::ShadingParams;
-
-constexpr std::size_t kInputCount = 256;  // a power of two, so the index wraps with a mask; fits in L1 with room
-
-struct Inputs {
-  std::array<AColor, kInputCount> background;
-  std::array<AColor, kInputCount> foreground;
-  std::array<AColor, kInputCount> foregroundB;
-};
-
-// Independent random colours: the worst case for branch prediction.
-const Inputs& RandomInputs() {
-  static const Inputs inputs = [] {
-    Inputs made{};
-    std::mt19937 random(2026);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (std::size_t i = 0; i < kInputCount; ++i) {
-      made.background[i] = {unit(random), unit(random), unit(random), 1.0f};
-      made.foreground[i] = {unit(random), unit(random), unit(random), 1.0f};
-      made.foregroundB[i] = {unit(random), unit(random), unit(random), 1.0f};
-    }
-    return made;
-  }();
-  return inputs;
-}
-
-// Colours that drift slowly from sample to sample, as neighbouring pixels of an image do.
-const Inputs& CoherentInputs() {
-  static const Inputs inputs = [] {
-    Inputs made{};
-    for (std::size_t i = 0; i < kInputCount; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(kInputCount);
-      const float wave = 0.5f + 0.45f * std::sin(6.2831853f * t);
-      made.background[i] = {wave, 0.3f + 0.6f * t, 0.8f - 0.5f * t, 1.0f};
-      made.foreground[i] = {0.2f + 0.7f * t, wave, 0.5f, 1.0f};
-      made.foregroundB[i] = {0.5f, 0.9f - 0.8f * t, wave, 1.0f};
-    }
-    return made;
-  }();
-  return inputs;
-}
-
-ShadingParams EveryStageActive() {
-  ShadingParams p;
-  p.inputLow = 0.05f;
-  p.inputGamma = 1.2f;
-  p.inputHigh = 0.95f;
-  p.outputLow = 0.02f;
-  p.outputHigh = 0.98f;
-  p.lowTintValue = 0.6f;
-  p.lowTintStrength = 0.4f;
-  p.midTintValue = 0.1f;
-  p.midTintStrength = 0.3f;
-  p.highlightTintValue = 0.15f;
-  p.highlightTintStrength = 0.5f;
-  p.lowHueValue = 0.1f;
-  p.midHueValue = 0.05f;
-  p.highlightHueValue = 0.2f;
-  p.lowSatValue = 1.2f;
-  p.midSatValue = 0.9f;
-  p.highlightSatValue = 1.4f;
-  // Overlapping ranges, so all three tints and hue turns act at most lightnesses.
-  p.lowRangeBaseline = 0.7f;
-  p.highRangeBaseline = 0.3f;
-  p.lowRangeExp = 1.5f;
-  p.highRangeExp = 0.8f;
-  p.masterTintValue = 0.9f;
-  p.masterTintStrength = 0.2f;
-  p.hueOffsetMaster = 0.05f;
-  p.satMultMaster = 1.1f;
-  p.blend = 0.9f;
-  return p;
-}
+using huewright::testing::EveryStageActive;
+using huewright::bench::CoherentInputs;
+using huewright::bench::Inputs;
+using huewright::bench::kInputCount;
+using huewright::bench::RandomInputs;
 
 void RunSamples(benchmark::State& state, const Inputs& inputs, const ShadingParams& params) {
+  const huewright::PreparedGrade grade = huewright::PrepareGrade(params);
   std::size_t i = 0;
   for (auto _ : state) {
     const AColor result = huewright::EvalChannels(inputs.background[i], inputs.foreground[i], inputs.foregroundB[i],
-                                                  params);
+                                                  grade);
     benchmark::DoNotOptimize(result);
     i = (i + 1) & (kInputCount - 1);
   }

@@ -10,7 +10,9 @@
 #include "sdk/class_desc.h"
 #include "sdk/module_loader.h"
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace {
 
@@ -78,14 +80,7 @@ BENCHMARK(BM_EvalColorDefaults);
 void BM_EvalColorEveryStage(benchmark::State& state) {
   LoadedMap loaded;
   if (loaded.map == nullptr) return state.SkipWithError("module did not load");
-  loaded.Set("greenSource", 1);
-  loaded.Set("globalOperation", 7);
-  loaded.Set("inputGamma", 1.4f);
-  loaded.Set("lowTintStrength", 0.5f);
-  loaded.Set("midTintStrength", 0.3f);
-  loaded.Set("highlightTintStrength", 0.2f);
-  loaded.Set("masterTintStrength", 0.1f);
-  loaded.Set("blend", 0.75f);
+  for (const auto& setting : huewright::testing::kEveryStageActive) loaded.Set(setting.name, setting.value);
   Shade(state, loaded);
 }
 BENCHMARK(BM_EvalColorEveryStage);

@@ -41,7 +41,7 @@ TEST(ImageFiles, OpenExrKeepsFloatsBitForBit) {
                                      3, 1);
   ImageFileWriter writer(folder.Path("float.exr"), OutputSettings{});
   writer.Write(image);
-  const RgbaImage back = ReadImageFile(folder.Path("float.exr"), "test image").image;
+  const RgbaImage back = ReadImageFile(folder.Path("float.exr"), "test image");
   ASSERT_EQ(back.width, 3);
   ASSERT_EQ(back.height, 1);
   EXPECT_EQ(std::memcmp(back.pixels.data(), image.pixels.data(), image.pixels.size() * sizeof(float)), 0);
@@ -70,13 +70,13 @@ TEST(ImageFiles, SixteenBitPngAndJpegReadBackAsTheFormatsHoldThem) {
   const RgbaImage image = SmallImage({0.2f, 0.4f, 0.6f, 0.5f}, 1, 1);
   ImageFileWriter png(folder.Path("sixteen.png"), OutputSettings{SampleDepth::uint16, {}, {}});
   png.Write(image);
-  const RgbaImage back = ReadImageFile(folder.Path("sixteen.png"), "test image").image;
+  const RgbaImage back = ReadImageFile(folder.Path("sixteen.png"), "test image");
   // Straight alpha stays straight: the colour is not premultiplied on the way in or out.
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(back.pixels[static_cast<std::size_t>(c)], image.pixels[static_cast<std::size_t>(c)], 1.0 / 65535.0) << c;
 
   ImageFileWriter jpeg(folder.Path("photo.jpg"), OutputSettings{});
   jpeg.Write(image);
-  const RgbaImage jpegBack = ReadImageFile(folder.Path("photo.jpg"), "test image").image;
+  const RgbaImage jpegBack = ReadImageFile(folder.Path("photo.jpg"), "test image");
   EXPECT_NEAR(jpegBack.pixels[0], 0.2f, 0.03f);
   EXPECT_EQ(jpegBack.pixels[3], 1.0f) << "JPEG has no alpha; it reads back opaque";
 }
@@ -92,7 +92,7 @@ TEST(ImageFiles, GreyBecomesRgbAndGreyAlphaKeepsAlphaUnpremultiplied) {
     const float pixels[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     ASSERT_TRUE(output->write_image(OIIO::TypeDesc::FLOAT, pixels));
     output->close();
-    const RgbaImage image = ReadImageFile(path, "grey image").image;
+    const RgbaImage image = ReadImageFile(path, "grey image");
     ASSERT_EQ(image.width, 2);
     if (channels == 1) {
       EXPECT_EQ(image.pixels, (std::vector<float>{0.25f, 0.25f, 0.25f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}));

@@ -119,7 +119,7 @@ TEST(ImageOptions, WindowsCompressionMetadataAndTheColourSpaceTagCarryOver) {
   // The tag says what the values are: an sRGB-encoded PNG stays sRGB in an EXR, a linear EXR stays linear in a PNG.
   WriteFlat(folder.Path("srgb.png"), 3);
   ASSERT_EQ(RunTool({"render", "--background", folder.Path("srgb.png"), "-o", folder.Path("srgb.exr")}).exitStatus, 0);
-  EXPECT_EQ(ReadImageFile(folder.Path("srgb.exr"), "output").traits.colorSpace, "sRGB");
+  EXPECT_EQ(ReadPictureFile(folder.Path("srgb.exr"), "output").traits.colorSpace, "sRGB");
   ASSERT_EQ(RunTool({"render", "--background", folder.Path("kept.exr"), "-o", folder.Path("linear.png")}).exitStatus, 0);
-  EXPECT_EQ(ReadImageFile(folder.Path("linear.png"), "output").traits.colorSpace, "Linear");
+  EXPECT_EQ(ReadPictureFile(folder.Path("linear.png"), "output").traits.colorSpace, "Linear");
 }

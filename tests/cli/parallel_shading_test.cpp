@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "interfaces/batch_shading.h"
 #include "sdk/texmap.h"
 
 namespace {
@@ -17,6 +18,26 @@ class WhereTexmap : public Texmap {
   AColor EvalColor(ShadeContext& sc) override {
     const Point3 uvw = sc.UVW();
     return AColor(uvw.x, uvw.y, static_cast<float>(sc.CurTime()), 1.0f);
+  }
+};
+
+// Offers batch shading whose rows hold the same UV and time, while its EvalColor gives a wrong colour: a
+// picture equal to the expected one shows that the loops used the batch rows, each at its place.
+class BatchWhereTexmap : public Texmap, public huewright::IBatchShading {
+ public:
+  AColor EvalColor(ShadeContext&) override { return AColor(-7.0f, -7.0f, -7.0f, -7.0f); }
+  void* GetInterface(ULONG id) override {
+    if (id == huewright::kBatchShadingInterfaceId) return static_cast<huewright::IBatchShading*>(this);
+    return Texmap::GetInterface(id);
+  }
+  void ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) override {
+    for (int i = 0; i < row.count; ++i, rgbaOut += 4) {
+      const ShadeContext context = MakePixelShadeContext(row.firstX + i, row.y, row.width, row.height, row.time);
+      rgbaOut[0] = context.UVW().x;
+      rgbaOut[1] = context.UVW().y;
+      rgbaOut[2] = static_cast<float>(context.CurTime());
+      rgbaOut[3] = 1.0f;
+    }
   }
 };
 
@@ -95,4 +116,33 @@ TEST(ShadeRowsInOrder, AFailingDeliveryStopsTheThreadsAndPassesOn) {
                                 }),
                std::runtime_error);
   EXPECT_LT(calls, 20);
+}
+
+TEST(ShadeInParallel, UsesTheMapsBatchShadingWhereItHasOne) {
+  auto* map = new BatchWhereTexmap;
+  const int width = 23, height = 7;
+  const std::vector<float> expected = Expected(width, height, 80);
+  for (const auto& [threads, span] : {std::pair{1, 0}, std::pair{5, 4}}) {
+    std::vector<float> out(expected.size(), -1.0f);
+    ShadingRequest request;
+    request.width = width;
+    request.height = height;
+    request.time = 80;
+    request.threads = threads;
+    request.spanPixels = span;
+    request.rgbaOut = out.data();
+    ShadeInParallel(*map, request);
+    EXPECT_EQ(out, expected) << threads << " threads, span " << span;
+  }
+  std::vector<float> delivered;
+  ShadingRequest request;
+  request.width = width;
+  request.height = height;
+  request.time = 80;
+  request.threads = 3;
+  ShadeRowsInOrder(*map, request, 2, [&](int, int rowCount, const float* rgba) {
+    delivered.insert(delivered.end(), rgba, rgba + static_cast<std::size_t>(rowCount) * width * 4);
+  });
+  EXPECT_EQ(delivered, expected);
+  map->DeleteThis();
 }

@@ -23,7 +23,7 @@ void WriteExr(const std::string& path, int width, int height, const std::vector<
 
 // The picture as the tool itself reads it: float RGBA, whatever the file's channels.
 std::vector<float> ReadFloatPixels(const std::string& path, int& width, int& height) {
-  const RgbaImage image = ReadImageFile(path, "test output").image;
+  const RgbaImage image = ReadImageFile(path, "test output");
   width = image.width;
   height = image.height;
   return image.pixels;

@@ -8,6 +8,7 @@
 #include "engine/tone_enums.h"
 #include "engine_test_support.h"
 #include "stage_chain.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace huewright {
 namespace {
@@ -170,33 +171,7 @@ TEST(ChannelPart, LightnessLandsInWhateverPositionItsChannelHas) {
 }
 
 TEST(EvalChannels, EqualsTheStagesCalledOneByOne) {
-  ShadingParams everything;
-  everything.inputLow = 0.05f;
-  everything.inputGamma = 1.3f;
-  everything.inputHigh = 0.95f;
-  everything.outputLow = 0.02f;
-  everything.outputHigh = 0.97f;
-  everything.lowTintValue = 0.6f;
-  everything.lowTintStrength = 0.4f;
-  everything.midTintValue = 0.1f;
-  everything.midTintStrength = 0.3f;
-  everything.highlightTintValue = 0.15f;
-  everything.highlightTintStrength = 0.5f;
-  everything.lowHueValue = 0.1f;
-  everything.midHueValue = -0.05f;
-  everything.highlightHueValue = 0.2f;
-  everything.lowSatValue = 1.2f;
-  everything.midSatValue = 0.8f;
-  everything.highlightSatValue = 1.5f;
-  everything.lowRangeBaseline = 0.7f;
-  everything.highRangeBaseline = 0.3f;
-  everything.lowRangeExp = 1.7f;
-  everything.highRangeExp = 0.6f;
-  everything.masterTintValue = 0.9f;
-  everything.masterTintStrength = 0.2f;
-  everything.hueOffsetMaster = 0.05f;
-  everything.satMultMaster = 1.1f;
-  everything.blend = 0.8f;
+  const ShadingParams everything = testing::EveryStageActive();
   for (const AColor& background : {kBackground, AColor{0.05f, 0.1f, 0.02f, 1}, AColor{0.95f, 0.9f, 0.99f, 1}}) {
     for (const ShadingParams& p : {ShadingParams{}, everything}) {
       EXPECT_TRUE(ColorBitsEqual(EvalChannels(background, kForeground, kForegroundB, p),

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/eval_batch.h"
 #include "engine/eval_channels.h"
 #include "engine_test_support.h"
 #include "stage_chain.h"
@@ -155,6 +157,27 @@ TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
     ++checked;
   }
   EXPECT_EQ(checked, 60000);
+}
+
+TEST(EvalChannelsSweep, BatchEqualsThePerSamplePath) {
+  // Every sample's grade, over a block of the sweep's inputs that starts at that sample.
+  const std::vector<Sample> samples = MakeSamples(20261218, 60000);
+  constexpr std::size_t kBlock = 8;
+  std::array<AColor, kBlock> background, foreground, foregroundB, out;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const PreparedGrade grade = PrepareGrade(samples[i].params);
+    const std::size_t count = std::min(kBlock, samples.size() - i);
+    for (std::size_t k = 0; k < count; ++k) {
+      background[k] = samples[i + k].background;
+      foreground[k] = samples[i + k].foreground;
+      foregroundB[k] = samples[i + k].foregroundB;
+    }
+    EvalChannelsBatch(background.data(), foreground.data(), foregroundB.data(), count, grade, out.data());
+    for (std::size_t k = 0; k < count; ++k) {
+      ASSERT_TRUE(SameBits(out[k], EvalChannels(background[k], foreground[k], foregroundB[k], grade)))
+          << "sample " << i << " input " << k;
+    }
+  }
 }
 
 TEST(EvalChannelsSweep, ConcurrentEvaluationOfOneRecordGivesTheSameResults) {

@@ -7,7 +7,9 @@
 
 #include "engine/eval_channels.h"
 #include "engine/shading_params.h"
+#include "interfaces/batch_shading.h"
 #include "tests/plugin/plugin_support.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace plugin_test {
 namespace {
@@ -121,36 +123,32 @@ TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
 }
 
 // A script may write any target, or none, into the `output` parameter that mirrors the texture output.
+// A script may clear the output parameter (a foreign object is refused there): the map then shades unfiltered.
 TEST_F(EvalTest, WithoutATextureOutputTheMapShadesUnfiltered) {
   const ParamID output = Param(block(), "output");
   Set("color1", Color(0.6f, 0.3f, 0.1f));
-  for (bool replaceByForeignTarget : {false, true}) {
-    SCOPED_TRACE(replaceByForeignTarget ? "a constant map written into output" : "output cleared");
-    ReferenceTarget* replacement = replaceByForeignTarget ? new ConstantTexmap : nullptr;
-    ASSERT_TRUE(block().SetValue(output, 0, replacement));
-    UpdateAt(0);
-    ShadeContext sc;
-    const huewright::AColor expected =
-        huewright::EvalChannels(huewright::AColor(0.6f, 0.3f, 0.1f, 1.0f), huewright::AColor(0.0f, 1.0f, 0.0f, 1.0f),
-                                huewright::AColor(0.0f, 0.0f, 1.0f, 1.0f), [] {
-                                  huewright::ShadingParams s;
-                                  s.color1 = {0.6f, 0.3f, 0.1f};
-                                  return s;
-                                }());
-    EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(expected.r, expected.g, expected.b, expected.a)));
-    EXPECT_EQ(map->Requirements(0), 0UL);
-    map->SetOutputLevel(0, 0.5f);
-    IMtlParams editor;
-    ParamDlg* dialog = map->CreateParamDlg(nullptr, &editor);
-    ASSERT_NE(dialog, nullptr);
-    dialog->DeleteThis();
-    HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
-    ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->GetReference(0), nullptr);
-    map->Reset();
-    EXPECT_NE(dynamic_cast<TextureOutput*>(map->GetReference(0)), nullptr) << "a reset brings a default output back";
-    Set("color1", Color(0.6f, 0.3f, 0.1f));
-  }
+  ASSERT_TRUE(block().SetValue(output, 0, static_cast<ReferenceTarget*>(nullptr)));
+  UpdateAt(0);
+  ShadeContext sc;
+  const huewright::AColor expected =
+      huewright::EvalChannels(huewright::AColor(0.6f, 0.3f, 0.1f, 1.0f), huewright::AColor(0.0f, 1.0f, 0.0f, 1.0f),
+                              huewright::AColor(0.0f, 0.0f, 1.0f, 1.0f), [] {
+                                huewright::ShadingParams s;
+                                s.color1 = {0.6f, 0.3f, 0.1f};
+                                return s;
+                              }());
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(expected.r, expected.g, expected.b, expected.a)));
+  EXPECT_EQ(map->Requirements(0), 0UL);
+  map->SetOutputLevel(0, 0.5f);
+  IMtlParams editor;
+  ParamDlg* dialog = map->CreateParamDlg(nullptr, &editor);
+  ASSERT_NE(dialog, nullptr);
+  dialog->DeleteThis();
+  HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetReference(0), nullptr);
+  map->Reset();
+  EXPECT_NE(dynamic_cast<TextureOutput*>(map->GetReference(0)), nullptr) << "a reset brings a default output back";
 }
 
 std::vector<float> Pattern(int width, int height, float seed) {
@@ -187,32 +185,7 @@ class SettingsToEngineTest : public EvalTest {
     Set("blueSource", 0);
     Set("alphaSource", 1);
     Set("globalOperation", 1);
-    Set("blend", 0.8f);
-    Set("hueOffsetMaster", 0.05f);
-    Set("satMultMaster", 1.3f);
-    Set("masterTintValue", 0.6f);
-    Set("masterTintStrength", 0.2f);
-    Set("lowTintValue", 0.1f);
-    Set("lowTintStrength", 0.5f);
-    Set("midTintValue", 0.45f);
-    Set("midTintStrength", 0.35f);
-    Set("highlightTintValue", 0.8f);
-    Set("highlightTintStrength", 0.25f);
-    Set("lowHueValue", -0.1f);
-    Set("lowSatValue", 1.6f);
-    Set("midHueValue", 0.15f);
-    Set("midSatValue", 0.7f);
-    Set("highlightHueValue", 0.3f);
-    Set("highlightSatValue", 1.2f);
-    Set("inputLow", 0.05f);
-    Set("inputGamma", 1.4f);
-    Set("inputHigh", 0.95f);
-    Set("outputLow", 0.02f);
-    Set("outputHigh", 0.9f);
-    Set("lowRangeExp", 2.0f);
-    Set("highRangeExp", 0.7f);
-    Set("lowRangeBaseline", 0.4f);
-    Set("highRangeBaseline", 0.6f);
+    for (const auto& setting : huewright::testing::kEveryStageActive) Set(setting.name, setting.value);
 
     settings.map3Enabled = 0;
     settings.color3 = {0.7f, 0.2f, 0.9f};
@@ -225,32 +198,7 @@ class SettingsToEngineTest : public EvalTest {
     settings.blueSource = 0;
     settings.alphaSource = 1;
     settings.globalOperation = 1;
-    settings.blend = 0.8f;
-    settings.hueOffsetMaster = 0.05f;
-    settings.satMultMaster = 1.3f;
-    settings.masterTintValue = 0.6f;
-    settings.masterTintStrength = 0.2f;
-    settings.lowTintValue = 0.1f;
-    settings.lowTintStrength = 0.5f;
-    settings.midTintValue = 0.45f;
-    settings.midTintStrength = 0.35f;
-    settings.highlightTintValue = 0.8f;
-    settings.highlightTintStrength = 0.25f;
-    settings.lowHueValue = -0.1f;
-    settings.lowSatValue = 1.6f;
-    settings.midHueValue = 0.15f;
-    settings.midSatValue = 0.7f;
-    settings.highlightHueValue = 0.3f;
-    settings.highlightSatValue = 1.2f;
-    settings.inputLow = 0.05f;
-    settings.inputGamma = 1.4f;
-    settings.inputHigh = 0.95f;
-    settings.outputLow = 0.02f;
-    settings.outputHigh = 0.9f;
-    settings.lowRangeExp = 2.0f;
-    settings.highRangeExp = 0.7f;
-    settings.lowRangeBaseline = 0.4f;
-    settings.highRangeBaseline = 0.6f;
+    settings = huewright::testing::EveryStageActive(settings);
     settings.revertWorkMode = 1;
     UpdateAt(0);
   }
@@ -301,6 +249,27 @@ TEST_F(SettingsToEngineTest, ManyThreadsShadeOneMapAtOnce) {
   }
   for (std::thread& t : threads) t.join();
   for (int thread = 0; thread < kThreads; ++thread) EXPECT_EQ(mismatches[thread], 0) << "thread " << thread;
+}
+
+// The batch interface gives what EvalColor gives for every pixel, bit for bit: sub-maps, a disabled input's
+// constant, the engine and a texture-output filter that is not the identity, over rows cut at any point.
+TEST_F(SettingsToEngineTest, BatchShadingEqualsEvalColorPerPixel) {
+  map->SetOutputLevel(0, 0.6f);
+  UpdateAt(0);
+  auto* batch = static_cast<huewright::IBatchShading*>(map->GetInterface(huewright::kBatchShadingInterfaceId));
+  ASSERT_NE(batch, nullptr);
+  for (const auto& [firstX, count] : {std::pair{0, kSide}, std::pair{3, 9}, std::pair{kSide - 1, 1}}) {
+    for (int y = 0; y < kSide; ++y) {
+      std::vector<float> row(static_cast<std::size_t>(count) * 4, -1.0f);
+      batch->ShadePixelRow({.firstX = firstX, .y = y, .count = count, .width = kSide, .height = kSide, .time = 0},
+                           row.data());
+      for (int i = 0; i < count; ++i) {
+        ShadeContext sc = MakePixelShadeContext(firstX + i, y, kSide, kSide);
+        const float* p = row.data() + static_cast<std::size_t>(i) * 4;
+        EXPECT_TRUE(SameColor(AColor(p[0], p[1], p[2], p[3]), map->EvalColor(sc))) << "pixel " << firstX + i << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

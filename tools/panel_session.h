@@ -1,0 +1,42 @@
+#pragma once
+// The map's panel opened headless, as the host's material editor opens it, so edits made through it are a user's
+// edits: the panel's bindings write the parameter and the map's own dialog procedure hears of the change.
+
+#include <vector>
+
+#include "sdk/max_types.h"
+
+class Texmap;
+class IParamBlock2;
+class IParamMap2;
+class IAutoMParamDlg;
+struct ParamDef;
+
+class PanelSession {
+ public:
+  // Opens the map's parameter dialog at time t; Window() is nullptr when the map offers no panel of its block.
+  PanelSession(Texmap& map, TimeValue t);
+  ~PanelSession();
+  PanelSession(const PanelSession&) = delete;
+  PanelSession& operator=(const PanelSession&) = delete;
+
+  // The rollout showing the map's first parameter block (its dialog window).
+  HWND Window() const { return window_; }
+  IParamMap2* Rollout() const { return rollout_; }
+
+  // The first control of the parameter that exists in the rollout (for spinners: the spinner); nullptr when the
+  // panel does not show the parameter.
+  HWND ControlOf(const ParamDef& def) const;
+
+  // The user's edit of the parameter's control: typing a number, picking a colour (the swatch keeps its alpha),
+  // choosing a list item, clicking a check box. False when the panel has no such control for the parameter.
+  bool EditNumber(const ParamDef& def, float value);
+  bool PickColor(const ParamDef& def, const Color& color);
+  bool ChooseListItem(const ParamDef& def, int index);
+  bool SetCheckBox(const ParamDef& def, bool checked);
+
+ private:
+  IAutoMParamDlg* dialog_ = nullptr;
+  IParamMap2* rollout_ = nullptr;
+  HWND window_ = nullptr;
+};
