@@ -226,6 +226,9 @@ TEST_F(HostRcRun, MalformedScriptsStopWithFileAndLine) {
       // Control characters of the script are shown, not printed, so the message stays one line.
       {"STRINGTABLE { 1 \"a\\\nb\" }\n", nullptr, "bad.rc:1", "unknown escape '\\\\x0a'"},
       {"#\r#\r#x\n", nullptr, "bad.rc:1", "malformed directive '##\\x0d#x'"},
+      // 320 parentheses through macros: refused before the parser's recursion runs out of stack.
+      {"#define P ((((((((((((((((((((((((((((((((((((((((\n#define Q P P P P P P P P\nSTRINGTABLE { Q }\n", nullptr,
+       "bad.rc:3", "expression nested too deeply"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "bad.rc", c.script);
