@@ -246,6 +246,12 @@ TEST_F(HostRcRun, MalformedScriptsStopWithFileAndLine) {
   }
 }
 
+TEST_F(HostRcRun, ASystemHeaderTheSystemCannotEvenLookUpIsSkippedLikeAMissingOne) {
+  WriteFile(dir / "long.rc", "#include <" + std::string(300, 'x') + ".h>\nSTRINGTABLE { 1 \"one\" }\n");
+  std::string errors;
+  EXPECT_EQ(Run("'" + (dir / "long.rc").string() + "' -o '" + (dir / "long.cpp").string() + "'", errors), 0) << errors;
+}
+
 TEST_F(HostRcRun, WritesTheSourceAndADepfileNamingEveryInput) {
   WriteFile(dir / "ids.h", "#define IDS_ONE 1\n");
   WriteFile(dir / "ok.rc", "#include \"ids.h\"\nSTRINGTABLE { IDS_ONE \"one\" }\n");
