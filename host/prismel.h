@@ -77,8 +77,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
 
  private:
   void Init();
-  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
-  bool CopyInto(Prismel& copy, RemapDir& remap);
+  // Fills a new map with copies of this one's block, texture output and sub-maps, and with its record.
+  void CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;
