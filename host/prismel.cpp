@@ -68,6 +68,7 @@ Class_ID Prismel::ClassID() { return huewright::kPrismelClassId; }
 void* Prismel::GetInterface(ULONG id) {
   if (id == I_SUBMAP) return static_cast<ISubMap*>(this);
   if (id == huewright::kBatchShadingInterfaceId) return static_cast<huewright::IBatchShading*>(this);
+  if (id == huewright::kRangeWeightsInterfaceId) return static_cast<huewright::IRangeWeights*>(this);
   return Texmap::GetInterface(id);
 }
 

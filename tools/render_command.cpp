@@ -62,6 +62,7 @@ void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& rol
 int RunRender(const RenderOptions& options) {
   // Everything that can be refused is checked before the slow work starts.
   const bool sizeGiven = !options.sizeText.empty();
+  const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
   const SampleDepth depth = options.depthText.empty() ? SampleDepth::formatDefault : ParseSampleDepth(options.depthText);
@@ -112,8 +113,9 @@ int RunRender(const RenderOptions& options) {
   ShadingResult shading;
   {
     ProgressBar bar("rendering", !options.quiet && ProgressBar::StderrIsTerminal());
+    const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
     shading = ShadeRowsInOrder(
-        map, request, windowRows,
+        viewMap ? *viewMap : map, request, windowRows,
         [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
         [&](double fraction) { bar.Show(fraction); });
   }

@@ -223,6 +223,9 @@ TEST_F(HostRcRun, MalformedScriptsStopWithFileAndLine) {
       {"#ifdef X\nSTRINGTABLE { 1 \"a\" }\n", nullptr, "bad.rc:1", "#if or #ifdef without #endif"},
       {"#include \"bad.h\"\n", "#define A 1\n\n#define A 2\n", "bad.h:3", "'A' redefined with a different value"},
       {"STRINGTABLE { FIRST \"a\" }\n", nullptr, "bad.rc:1", "unknown name 'FIRST'"},
+      // Control characters of the script are shown, not printed, so the message stays one line.
+      {"STRINGTABLE { 1 \"a\\\nb\" }\n", nullptr, "bad.rc:1", "unknown escape '\\\\x0a'"},
+      {"#\r#\r#x\n", nullptr, "bad.rc:1", "malformed directive '##\\x0d#x'"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "bad.rc", c.script);
