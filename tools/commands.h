@@ -51,6 +51,15 @@ struct LutOptions {
   bool quiet = false;
 };
 
+struct EditOptions {
+  MapSetupOptions setup;
+  std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string portText;                 // empty: a free port
+  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string threadsText;              // empty: all cores
+  bool open = false;                    // start the desktop's browser
+};
+
 struct InfoOptions {
   std::string modulePath;
   bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
@@ -63,3 +72,5 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
 int RunLut(const LutOptions& options);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// Serves the editor until Ctrl-C or SIGTERM.
+int RunEdit(const EditOptions& options);

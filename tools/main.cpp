@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kSubcommands[] = {"render", "eval", "lut", "params", "info"};
+const char* const kSubcommands[] = {"render", "eval", "lut", "params", "info", "edit"};
 
 void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset) {
   command.add_option("--scene", setup.scenePath, "Start from a scene saved with render --save-scene, e.g. --scene grade.hws")
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
       "  huewright lut --preset demo -o demo.cube     the demo grade as a 3D LUT\n"
       "  huewright params --scene grade.hws\n"
       "  huewright info\n"
+      "  huewright edit --background photo.exr\n"
       "Each subcommand has its own --help. Exit status: 0 success, 1 failure, 2 usage error.");
 
   RenderOptions render;
@@ -204,6 +205,34 @@ int main(int argc, char** argv) {
       "  huewright params --preset demo\n"
       "  huewright params --scene grade.hws --write-settings shot12.grade");
 
+  EditOptions edit;
+  CLI::App* editCommand = app.add_subcommand(
+      "edit",
+      "Edit the map in the browser: serves the map's own panel and a live preview of the background on 127.0.0.1 "
+      "and prints the address to open (it holds a secret token). Files are opened and saved only inside the folder "
+      "the editor was started in. Ctrl-C stops it; unsaved edits are written to an autosave scene beside the "
+      "background.");
+  editCommand->add_option("--background", edit.backgroundPath, "Background image (input 1), e.g. --background photo.exr")
+      ->type_name("IMG");
+  editCommand->add_option("--foreground", edit.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
+      ->type_name("IMG");
+  editCommand->add_option("--foreground-b", edit.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
+      ->type_name("IMG");
+  AddSetupOptions(*editCommand, edit.setup, true);
+  editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
+  editCommand->add_option("--preview", edit.previewText,
+                          "The box the preview is fitted into (default 1024x1024; never larger than the background), "
+                          "e.g. --preview 1280x720")
+      ->type_name("WxH");
+  editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
+      ->type_name("N");
+  editCommand->add_flag("--open", edit.open, "Also open the address in the desktop's browser, e.g. --open");
+  editCommand->footer(
+      "Examples:\n"
+      "  huewright edit --background photo.exr\n"
+      "  huewright edit --scene grade.hws --open\n"
+      "  huewright edit --background shot.png --preset demo --port 8642");
+
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "
               "super class ID and library version.");
@@ -239,7 +268,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    render.setup.modulePath = eval.setup.modulePath = lut.setup.modulePath = params.setup.modulePath = modulePath;
+    render.setup.modulePath = eval.setup.modulePath = lut.setup.modulePath = params.setup.modulePath =
+        edit.setup.modulePath = modulePath;
     if (renderCommand->parsed()) return RunRender(render);
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
     if (lutCommand->parsed()) {
@@ -249,6 +279,7 @@ int main(int argc, char** argv) {
     if (paramsCommand->parsed()) return RunParams(params, stdout);
     info.modulePath = modulePath;
     if (infoCommand->parsed()) return RunInfo(info, stdout);
+    if (editCommand->parsed()) return RunEdit(edit);
   } catch (const ToolError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());

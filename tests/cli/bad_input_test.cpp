@@ -30,7 +30,7 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
     std::string message;  // the whole stderr line, or its start when it ends in "..."
   };
   const Case cases[] = {
-      {{"rendr"}, 2, "unknown subcommand \"rendr\"; did you mean render? (subcommands: render, eval, lut, params, info)"},
+      {{"rendr"}, 2, "unknown subcommand \"rendr\"; did you mean render? (subcommands: render, eval, lut, params, info, edit)"},
       {{"render", "--bogus", "-o", out}, 2, "The following argument was not expected: --bogus; see huewright render --help"},
       {{"render"}, 2, "--output is required; see huewright render --help"},
       {{}, 2, "A subcommand is required; see huewright --help"},
