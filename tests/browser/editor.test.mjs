@@ -224,6 +224,25 @@ test("undo and redo step through the edits, a drag undoes as one", async () => {
   }
 });
 
+test("two tabs edit one map, one edit at a time, and each follows the other's edits", async () => {
+  const {editor} = await editorOn("64x48");
+  try {
+    const [first, second] = [await openEditor(browser, editor), await openEditor(browser, editor)];
+    await Promise.all([typeNumber(first, 1032, "0.1"), typeNumber(second, 1062, "0.9")]);
+    for (const page of [first, second]) {
+      await page.waitForFunction(() => {
+        const value = (id) => window.huewright.state.controls.find((c) => c.id === id).text;
+        return value(1032) === "0.100" && value(1062) === "0.900";
+      });
+      await settledPreview(page);
+    }
+    const [a, b] = [await previewPixels(first), await previewPixels(second)];
+    assert.deepEqual(a.bytes, b.bytes, "both tabs show the same preview");
+  } finally {
+    await editor.stop();
+  }
+});
+
 test("SIGTERM with unsaved edits leaves an autosave scene beside the background", async () => {
   const {folder, editor} = await editorOn("64x48");
   const page = await openEditor(browser, editor);
@@ -255,7 +274,7 @@ test("a one-megapixel preview with every stage active follows a drag and each ed
     assert.equal(shown, await page.evaluate(() => window.huewright.state.generation));
     assert.ok(drawn >= 1 && drawn <= 41, `previews drawn during the drag: ${drawn}`);
 
-    await page.evaluate(() => { window.huewright.latencies = []; });
+    await page.evaluate(() => { window.huewright.latencies = []; window.huewright.timings = []; });
     for (let i = 0; i < 15; ++i) {
       await typeNumber(page, 1006, String(0.5 + i / 40));
       await settledPreview(page);
@@ -266,6 +285,10 @@ test("a one-megapixel preview with every stage active follows a drag and each ed
     console.log(`edit-to-preview latency, 1000x1000 preview, every stage active: median ${median.toFixed(1)} ms, ` +
                 `fastest ${latencies[0].toFixed(1)} ms, slowest ${latencies[latencies.length - 1].toFixed(1)} ms ` +
                 `(${latencies.length} edits; previews drawn during a 40-step drag: ${drawn})`);
+    const timings = await page.evaluate(() => window.huewright.timings);
+    const middle = (key) => timings.map((t) => t[key]).sort((a, b) => a - b)[Math.floor(timings.length / 2)].toFixed(1);
+    console.log(`  medians: edit answered ${middle("edit")} ms, render ${middle("render")} ms, preview headers ` +
+                `${middle("previewHeaders")} ms, preview body ${middle("previewBody")} ms, drawing ${middle("draw")} ms`);
   } finally {
     await editor.stop();
   }

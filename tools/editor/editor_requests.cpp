@@ -87,12 +87,12 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     if (!generation || *generation < 0) return TextResponse(400, "give the generation the preview is for");
     const auto view = request.query.count("view") ? request.query.at("view") : std::string("graded");
     if (view != "graded" && view != "before") return TextResponse(400, "view must be graded or before");
-    const auto preview =
+    auto preview =
         session_.RenderPreview(view == "before" ? PreviewView::before : PreviewView::graded, static_cast<std::uint64_t>(*generation));
     if (!preview) return TextResponse(409, "a newer edit came in");
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.body.assign(reinterpret_cast<const char*>(preview->rgba.data()), preview->rgba.size());
+    response.body = std::move(preview->rgba);
     response.headers.emplace_back("X-Preview-Width", std::to_string(preview->width));
     response.headers.emplace_back("X-Preview-Height", std::to_string(preview->height));
     response.headers.emplace_back("X-Preview-Generation", std::to_string(preview->generation));

@@ -330,17 +330,20 @@ std::optional<Preview> EditorSession::RenderPreview(PreviewView view, std::uint6
   preview.width = previewWidth_;
   preview.height = previewHeight_;
   preview.generation = generation_;
-  const std::size_t pixels = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
-  shaded_.resize(pixels * 4);
+  const std::size_t rowBytes = static_cast<std::size_t>(preview.width) * 4;
+  preview.rgba.resize(rowBytes * static_cast<std::size_t>(preview.height));
   ShadingRequest request;
   request.width = preview.width;
   request.height = preview.height;
   request.time = prepared_.time;
   request.threads = settings_.threads;
-  request.rgbaOut = shaded_.data();
-  ShadeInParallel(*shaded, request);
-  preview.rgba.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels * 4; ++i) preview.rgba[i] = EightBit(shaded_[i]);
+  // Rows become 8-bit as they arrive, while the other threads shade the rest.
+  ShadeRowsInOrder(*shaded, request, preview.height, [&](int firstRow, int rowCount, const float* rgba) {
+    char* out = preview.rgba.data() + static_cast<std::size_t>(firstRow) * rowBytes;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rowCount) * rowBytes; ++i) {
+      out[i] = static_cast<char>(EightBit(rgba[i]));
+    }
+  });
   preview.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return preview;
 }
