@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
       "  huewright lut --scene grade.hws --size 33 -o grade.cube\n"
       "  huewright lut --set inputGamma=0.8 --domain 0,16 --shaper log -o wide.cube\n"
       "  huewright lut --preset demo --format clf -o demo.clf\n"
-      "  oiiotool photo.png --ociofiletransform demo.cube -o graded.png");
+      "  ocioconvert --lut demo.cube photo.png graded.png     (OpenColorIO applying it)");
 
   ParamsOptions params;
   CLI::App* paramsCommand = app.add_subcommand(

@@ -156,20 +156,26 @@ test("typed and dragged numbers change the block and the preview, which matches 
       assert.deepEqual(graded.bytes.slice(i, i + 4), evaluated[n].map(eightBit), `pixel ${x},${y}`);
     });
 
-    // The saved scene renders the preview's picture at the preview's size.
-    runTool(["render", "--scene", "typed.hws", "--size", `${graded.width}x${graded.height}`, "--quiet", "-o", "typed.png"],
-            {cwd: folder});
-    const rendered = await page.evaluate(async (png) => {
-      const image = new Image();
-      image.src = "data:image/png;base64," + png;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext("2d");
-      context.drawImage(image, 0, 0);
-      return Array.from(context.getImageData(0, 0, image.width, image.height).data);
-    }, fs.readFileSync(path.join(folder, "typed.png")).toString("base64"));
-    assert.equal(rendered.length, graded.bytes.length);
-    assert.ok(rendered.every((v, i) => v === graded.bytes[i]), "the render of the saved scene differs from the preview");
+    // The saved scene renders the preview's picture at the preview's size, and the range view the tool's.
+    await page.click("#view-ranges");
+    await settledPreview(page);
+    const ranges = await previewPixels(page);
+    for (const [view, shown] of [["graded", graded], ["ranges", ranges]]) {
+      runTool(["render", "--scene", "typed.hws", "--size", `${shown.width}x${shown.height}`, "--view", view, "--quiet",
+               "-o", view + ".png"], {cwd: folder});
+      const rendered = await page.evaluate(async (png) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        return Array.from(context.getImageData(0, 0, image.width, image.height).data);
+      }, fs.readFileSync(path.join(folder, view + ".png")).toString("base64"));
+      assert.equal(rendered.length, shown.bytes.length);
+      assert.ok(rendered.every((v, i) => v === shown.bytes[i]), `the ${view} render of the saved scene differs from the preview`);
+    }
+    assert.notDeepEqual(ranges.bytes, graded.bytes);
   } finally {
     await editor.stop();
   }

@@ -25,6 +25,7 @@
 #include "tools/parallel_shading.h"
 #include "tools/parameter_catalog.h"
 #include "tools/plugin_session.h"
+#include "tools/render_views.h"
 #include "tools/settings_file.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
@@ -321,10 +322,18 @@ std::optional<Preview> EditorSession::RenderPreview(PreviewView view, std::uint6
   if (generation < generation_) return std::nullopt;
   const auto start = std::chrono::steady_clock::now();
   Texmap& map = prepared_.session->Map();
+  Interval valid = FOREVER;
+  map.Update(prepared_.time, valid);
   Texmap* shaded = &map;
   if (view == PreviewView::before && map.GetSubTexmap(0) != nullptr) shaded = map.GetSubTexmap(0);
-  Interval valid = FOREVER;
-  shaded->Update(prepared_.time, valid);
+  RenderViewSettings viewSettings;
+  viewSettings.view = view == PreviewView::ranges ? RenderView::ranges
+                      : view == PreviewView::split ? RenderView::split
+                      : view == PreviewView::difference ? RenderView::difference
+                                                        : RenderView::graded;
+  const auto viewMap = MakeRenderView(map, viewSettings);
+  if (viewMap) shaded = viewMap.get();
+  if (shaded != &map) shaded->Update(prepared_.time, valid);
 
   Preview preview;
   preview.width = previewWidth_;

@@ -40,7 +40,8 @@ struct UserEdit {
   std::string gesture; // edits of one drag share it and undo together
 };
 
-enum class PreviewView { graded, before };
+// The graded picture, the background as the map receives it, or one of the tool's views of the grade.
+enum class PreviewView { graded, before, ranges, split, difference };
 
 struct Preview {
   int width = 0;

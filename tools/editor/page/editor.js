@@ -343,9 +343,12 @@ async function requestPreview() {
       say(`preview ${Math.round(latency)} ms after the edit (render ${response.headers.get("X-Render-Milliseconds")} ms)`);
     }
     document.getElementById("preview-info").textContent =
-      `${width} × ${height} · ${view === "graded" ? "after" : "before"} · edit ${shown}` + (huewright.state.unsaved ? " · unsaved" : "");
+      `${width} × ${height} · ${view === "graded" ? "after" : view} · edit ${shown}` + (huewright.state.unsaved ? " · unsaved" : "");
   } catch (error) {
     say("preview failed: " + error.message);
+    // Not asked again until the settings or the view change.
+    huewright.shownGeneration = generation;
+    huewright.shownView = view;
   } finally {
     previewInFlight = false;
   }
@@ -359,8 +362,9 @@ function setView(view) {
   }
   requestPreview();
 }
-document.getElementById("view-graded").addEventListener("click", () => setView("graded"));
-document.getElementById("view-before").addEventListener("click", () => setView("before"));
+for (const view of ["graded", "before", "split", "difference", "ranges"]) {
+  document.getElementById("view-" + view).addEventListener("click", () => setView(view));
+}
 
 // ---- history and saving ----
 async function history(which) {
