@@ -85,8 +85,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
   void Init();
   // The three inputs at the shading point as the engine takes them: background, foreground, foreground B.
   std::array<huewright::AColor, 3> ResolveInputs(ShadeContext& sc) const;
-  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
-  bool CopyInto(Prismel& copy, RemapDir& remap);
+  // Fills a new map with copies of this one's block, texture output and sub-maps, and with its record.
+  void CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;

@@ -143,6 +143,10 @@ int RunLut(const LutOptions& options) {
   WriteTextFile(file, format == LutFormat::clf ? ClfText(lut) : CubeText(lut));
   file.Commit();
 
+  if (block.GetInt(prepared.catalog->FindOrExplain("map1Enabled").id, prepared.time) == 0) {
+    std::fprintf(stderr, "huewright: note: map1Enabled is 0, so the map ignores the background and the LUT gives every "
+                         "colour the same result\n");
+  }
   if (alphaChanged) {
     std::fprintf(stderr, "huewright: note: the grade's alpha differs from the background's; a LUT keeps RGB only\n");
   }

@@ -24,7 +24,7 @@ struct LatticeSpec {
 std::vector<float> LogShaperTable();
 
 // The input value of each lattice step along one axis, size entries, ascending: evenly spaced over the domain, or
-// without a shaper those that the shaper table (read with straight interpolation) carries to i / (size - 1).
+// with the shaper those that its table (read with straight interpolation) carries to i / (size - 1).
 std::vector<float> LatticeAxis(const LatticeSpec& spec);
 
 // Lattice point (r, g, b) with red varying fastest, as pixel (r, g + size * b) of a size × size² picture, alpha 1.

@@ -53,6 +53,9 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
       {{"render", "--set", "map1=photo.png", "-o", out}, 2,
        "map1=photo.png: a map parameter; give map1 an image, through --background, --foreground or --foreground-b"},
       {{"render", "--set", "blend", "-o", out}, 2, "--set \"blend\" is not NAME=VALUE; write it like --set blend=0.5"},
+      // What the user typed is quoted with its control characters shown as '?', so the message stays one line.
+      {{"render", "--set", "blend=0.5\r7", "-o", out}, 2, "blend=0.5?7: not a number; give blend a number from 0 to 1"},
+      {{"render", "--set", "ble\nnd=1", "-o", out}, 2, "unknown parameter \"ble?nd\"; did you mean ..."},
       {{"render", "--preset", "sunset", "-o", out}, 2, "unknown preset \"sunset\"; use --preset demo"},
       {{"render", "--size", "0x5", "-o", out}, 2, "--size \"0x5\" is out of range; give the size as WIDTHxHEIGHT..."},
       {{"render", "--size", "32768x32768", "-o", out}, 2, "--size \"32768x32768\" is too large; give at most 268 million..."},
@@ -107,11 +110,21 @@ TEST(Help, ListsEveryOptionWithAnExample) {
   EXPECT_EQ(render.exitStatus, 0);
   EXPECT_NE(render.out.find("different sizes are fine"), std::string::npos) << render.out;
   for (const char* option : {"--background", "--foreground", "--foreground-b", "--set", "--scene", "--save-scene",
-                             "--size", "--time", "--threads", "--preset", "--depth", "--quiet", "-o,--output"}) {
+                             "--size", "--time", "--threads", "--preset", "--depth", "--quiet", "-o,--output",
+                             "--layer", "--foreground-layer", "--foreground-b-layer", "--alpha", "--no-alpha",
+                             "--compression", "--force"}) {
     const auto at = render.out.find("\n  " + std::string(option) + " ");
     ASSERT_NE(at, std::string::npos) << option;
     const auto lineEnd = render.out.find("\n  -", at + 1);
     EXPECT_NE(render.out.substr(at, lineEnd - at).find("e.g."), std::string::npos) << option << " has no example";
+  }
+  // A section for each output format: its data formats and how it stores alpha.
+  for (const char* line : {"\n  .png ", "\n  .jpg .jpeg ", "\n  .tif .tiff ", "\n  .exr "}) {
+    const auto at = render.out.find(line);
+    ASSERT_NE(at, std::string::npos) << line << " missing from\n" << render.out;
+    const std::string section = render.out.substr(at, render.out.find('\n', at + 1) - at);
+    EXPECT_NE(section.find("alpha"), std::string::npos) << section;
+    EXPECT_NE(section.find("8"), std::string::npos) << section;
   }
   for (const char* command : {"eval", "params", "info"}) {
     const ToolRun help = RunTool({command, "--help"});

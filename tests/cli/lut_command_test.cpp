@@ -211,7 +211,7 @@ TEST(LutExport, RefusesWhatALutCannotHoldWithOneLineAndNoFile) {
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"fg.hws", "fg.png"}));
 }
 
-TEST(LutExport, NotesThatOnlyRgbIsKeptWhenTheGradeChangesAlpha) {
+TEST(LutExport, NotesWhatTheLutLeavesOut) {
   ScratchFolder folder;
   const ToolRun plain = RunTool({"lut", "--quiet", "--size", "3", "-o", folder.Path("plain.cube")});
   ASSERT_EQ(plain.exitStatus, 0) << plain.err;
@@ -226,4 +226,8 @@ TEST(LutExport, NotesThatOnlyRgbIsKeptWhenTheGradeChangesAlpha) {
     return text.substr(text.find("LUT_3D_SIZE"));
   };
   EXPECT_EQ(lattice("plain.cube"), lattice("alpha.cube"));
+
+  const ToolRun ignored = RunTool({"lut", "--quiet", "--size", "2", "--set", "map1Enabled=0", "-o", folder.Path("c.cube")});
+  ASSERT_EQ(ignored.exitStatus, 0) << ignored.err;
+  EXPECT_NE(ignored.err.find("note: map1Enabled is 0"), std::string::npos) << ignored.err;
 }
