@@ -5,8 +5,6 @@
 // its own. Besides no crash: no 500 (an exception the handlers did not expect), JSON answers are well-formed,
 // the grade the editor then saves loads with --settings (no edit leaves a value --set refuses), and nothing is
 // written outside the editor's folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +39,7 @@ constexpr std::size_t kMaxRequests = 4;
 // A scratch folder holding the editor's folder, two small pictures in it; removed at exit.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/fuzz_editor_requests.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) fuzz::Fail("cannot make a scratch folder");
-    outer_ = pattern;
+  ScratchFolder() : outer_("fuzz_editor_requests") {
     fs::create_directory(Folder());
     for (const auto& [name, width, height] : {std::tuple{"background.png", 6, 4}, std::tuple{"overlay.exr", 3, 2}}) {
       RgbaImage image{width, height, fuzz::AwkwardColours(width * height, width)};
@@ -52,14 +47,10 @@ class ScratchFolder {
     }
     for (const auto& entry : fs::directory_iterator(Folder())) pictures_.insert(entry.path().filename().string());
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(outer_, ignored);
-  }
-  fs::path Folder() const { return outer_ / "work"; }
+  fs::path Folder() const { return outer_.Path() / "work"; }
   // Removes what the last input's requests saved, and checks that nothing appeared beside the folder.
   void Tidy() const {
-    for (const auto& entry : fs::directory_iterator(outer_)) {
+    for (const auto& entry : fs::directory_iterator(outer_.Path())) {
       if (entry.path().filename() != "work") fuzz::Fail("a request wrote outside the folder: " + entry.path().string());
     }
     for (const auto& entry : fs::directory_iterator(Folder())) {
@@ -68,7 +59,7 @@ class ScratchFolder {
   }
 
  private:
-  fs::path outer_;
+  fuzz::ScratchFolder outer_;
   std::set<std::string> pictures_;
 };
 
