@@ -1,5 +1,6 @@
 // A 100-frame sequence of 1920x1080 half-float OpenEXR frames: graded by `huewright render` with every stage of
-// the map active, against `oiiotool` copying the same frames (same compression), both run as processes.
+// the map active, against `oiiotool` copying the same frames (same compression), both run as processes; and the
+// tool's start-up, `huewright --version`.
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
@@ -107,6 +108,18 @@ void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, 
   if (secondsOut == nullptr && g_oiiotoolSeconds > 0.0) state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;
 }
 
+void BM_ToolStartUpVersion(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunQuietly({HUEWRIGHT_TOOL_PATH, "--version"});
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (status != 0) {
+      state.SkipWithError("huewright --version failed");
+      return;
+    }
+  }
+}
+
 void BM_Oiiotool100FramesCopy(benchmark::State& state) {
   const std::string& folder = TheSequence().folder;
   TimeRuns(state, {"oiiotool", "--frames", "1-100", folder + "/in/plate.#.exr", "-o", folder + "/out/copy.#.exr"},
@@ -123,5 +136,6 @@ void BM_Huewright100FramesEveryStage(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ToolStartUpVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Oiiotool100FramesCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Huewright100FramesEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
