@@ -3,7 +3,7 @@
 #include "host/module_statics.h"
 #include "host/module_strings.h"
 #include "host/prismel_class_desc.h"
-#include "params/prismel_resource_ids.h"
+#include "resources/huewright_resource_ids.h"
 #include "sdk/custom_controls.h"
 #include "sdk/windows_stand_in.h"
 
@@ -16,7 +16,7 @@ int controlsInitialised = 0;
 
 }  // namespace
 
-HOST_EXPORT const MCHAR* LibDescription() { return huewright::LoadModuleString(huewright::kStrLibDescription); }
+HOST_EXPORT const MCHAR* LibDescription() { return huewright::LoadModuleString(IDS_LIB_DESCRIPTION); }
 
 HOST_EXPORT int LibNumberClasses() { return 1; }
 

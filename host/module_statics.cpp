@@ -8,8 +8,8 @@
 #include "params/prismel_dlg_proc.h"
 #include "params/prismel_param_ids.h"
 #include "params/prismel_param_table.h"
-#include "params/prismel_resource_ids.h"
 #include "params/vcol_accessor.h"
+#include "resources/huewright_resource_ids.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ VColPBAccessor vcolAccessor;
 PrismelDlgProc prismelDlgProc;
 ParamBlockDesc2 prismelParamBlockDesc(huewright::kPrismelBlockId, huewright::kPrismelBlockInternalName,
                                       /*localNameStringId=*/0, &prismelClassDesc, huewright::kPrismelBlockFlags,
-                                      huewright::kParamBlockRef, huewright::kPrismelDialogTemplate,
-                                      huewright::kStrRolloutTitle, /*filterMask=*/0, /*rollupFlags=*/0,
-                                      &prismelDlgProc, huewright::PrismelParamDefs(&vcolAccessor));
+                                      huewright::kParamBlockRef, IDD_PRISMEL_PANEL, IDS_ROLLOUT_TITLE,
+                                      /*filterMask=*/0, /*rollupFlags=*/0, &prismelDlgProc,
+                                      huewright::PrismelParamDefs(&vcolAccessor));
 
 }  // namespace
 

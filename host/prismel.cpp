@@ -2,37 +2,16 @@
 
 #include "host/prismel.h"
 
-#include <iterator>
+#include <cstddef>
 #include <new>
 
 #include "host/module_statics.h"
 #include "host/module_strings.h"
 #include "host/prismel_class_desc.h"
 #include "params/color_bridge.h"
-#include "params/prismel_param_ids.h"
-#include "params/prismel_resource_ids.h"
+#include "params/prismel_param_table.h"
+#include "resources/huewright_resource_ids.h"
 #include "sdk/param_block.h"
-
-namespace {
-
-struct StartingColor {
-  ParamID param;
-  huewright::Color huewright::ShadingParams::*field;
-  huewright::Color color;
-};
-
-// Colour indices 0..6 of SetColorParameter: the three inputs, then the four tints.
-constexpr StartingColor kStartingColors[] = {
-    {huewright::kParamColor1, &huewright::ShadingParams::color1, {1.0f, 0.0f, 0.0f}},
-    {huewright::kParamColor2, &huewright::ShadingParams::color2, {0.0f, 1.0f, 0.0f}},
-    {huewright::kParamColor3, &huewright::ShadingParams::color3, {0.0f, 0.0f, 1.0f}},
-    {huewright::kParamMasterTint, &huewright::ShadingParams::masterTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamLowTint, &huewright::ShadingParams::lowTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamMidTint, &huewright::ShadingParams::midTint, {1.0f, 1.0f, 1.0f}},
-    {huewright::kParamHighlightTint, &huewright::ShadingParams::highlightTint, {1.0f, 1.0f, 1.0f}},
-};
-
-}  // namespace
 
 Prismel::Prismel() {
   cacheValidity.SetEmpty();
@@ -49,8 +28,12 @@ void Prismel::Init() {
     ReplaceReference(huewright::kTextureOutputRef, GetNewDefaultTextureOutput(), TRUE);
   }
   cacheValidity.SetEmpty();
-  for (int index = 0; index < static_cast<int>(std::size(kStartingColors)); ++index) {
-    SetColorParameter(index, kStartingColors[index].color, 0);
+  {
+    // Starting values, not an edit: with animation on they would become keys, and every later edit a key too.
+    AnimationSuspended plainValues;
+    for (std::size_t index = 0; index < huewright::kColourRows.size(); ++index) {
+      SetColorParameter(static_cast<int>(index), huewright::kColourRows[index]->startingColour, 0);
+    }
   }
   settings.map1Enabled = 1;
   settings.map2Enabled = 1;
@@ -59,9 +42,9 @@ void Prismel::Init() {
 }
 
 void Prismel::SetColorParameter(int index, const huewright::Color& color, TimeValue t) {
-  const StartingColor& entry = kStartingColors[index];
-  settings.*entry.field = color;
-  pblock->SetValue(entry.param, t, huewright::ToHostColor(color), 0);
+  const huewright::ParamRow& row = *huewright::kColourRows[static_cast<std::size_t>(index)];
+  settings.*row.colourField = color;
+  pblock->SetValue(row.id, t, huewright::ToHostColor(color), 0);
 }
 
 void Prismel::Reset() {
@@ -74,7 +57,7 @@ void Prismel::Reset() {
 void Prismel::DeleteThis() { delete this; }
 
 void Prismel::GetClassName(MSTR& name) {
-  const char* text = huewright::LoadModuleString(huewright::kStrClassName);
+  const char* text = huewright::LoadModuleString(IDS_CLASS_NAME);
   name = text != nullptr ? text : "";
 }
 
@@ -120,25 +103,56 @@ RefResult Prismel::NotifyRefChanged(const Interval& /*changeInt*/, ReferenceTarg
   return REF_SUCCEED;
 }
 
-ReferenceTarget* Prismel::Clone(RemapDir& remap) {
-  Prismel* copy = new (std::nothrow) Prismel;
-  if (copy == nullptr) return nullptr;
-  static_cast<MtlBase&>(*copy) = static_cast<const MtlBase&>(*this);
-  copy->ReplaceReference(huewright::kParamBlockRef, pblock->Clone(remap), TRUE);
-  if (texout != nullptr) {
-    copy->ReplaceReference(huewright::kTextureOutputRef, remap.CloneRef(texout), TRUE);
-  } else {
-    copy->DeleteReference(huewright::kTextureOutputRef);
+Prismel* Prismel::ConstructOrNull() {
+  // The host heap may run out for the map itself (nothrow) or for the block or texture output it makes (they
+  // throw): either way the host gets null, and the reference system frees whatever was already made.
+  try {
+    return new (std::nothrow) Prismel;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  BaseClone(this, copy, remap);
+}
+
+ReferenceTarget* Prismel::Clone(RemapDir& remap) {
+  Prismel* copy = ConstructOrNull();
+  if (copy == nullptr) return nullptr;
+  try {
+    if (!CopyInto(*copy, remap)) {
+      copy->DeleteThis();
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    copy->DeleteThis();
+    return nullptr;
+  }
+  return copy;
+}
+
+bool Prismel::CopyInto(Prismel& copy, RemapDir& remap) {
+  static_cast<MtlBase&>(copy) = static_cast<const MtlBase&>(*this);
+  ReferenceTarget* block = pblock->Clone(remap);
+  if (block == nullptr) return false;
+  copy.ReplaceReference(huewright::kParamBlockRef, block, TRUE);
+  if (texout != nullptr) {
+    ReferenceTarget* output = remap.CloneRef(texout);
+    if (output == nullptr) return false;
+    copy.ReplaceReference(huewright::kTextureOutputRef, output, TRUE);
+  } else {
+    copy.DeleteReference(huewright::kTextureOutputRef);
+  }
+  BaseClone(this, &copy, remap);
   for (int slot = 0; slot < huewright::kSubMapCount; ++slot) {
     Texmap* subMap = subMaps[static_cast<std::size_t>(slot)];
-    if (subMap != nullptr) copy->ReplaceReference(huewright::SubMapRef(slot), remap.CloneRef(subMap), TRUE);
+    if (subMap == nullptr) continue;
+    ReferenceTarget* subMapCopy = remap.CloneRef(subMap);
+    // A copy without one of its inputs would shade differently: no copy at all.
+    if (subMapCopy == nullptr) return false;
+    copy.ReplaceReference(huewright::SubMapRef(slot), subMapCopy, TRUE);
   }
   // The clone's interval stays empty, so its first update reads its own block afresh.
-  copy->settings = settings;
-  copy->grade = grade;
-  return copy;
+  copy.settings = settings;
+  copy.grade = grade;
+  return true;
 }
 
 int& Prismel::SpinnerSyncReady() { return spinnerSyncReady; }

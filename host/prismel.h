@@ -14,6 +14,8 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
  public:
   Prismel();
   ~Prismel() override = default;
+  // A whole new map, or null when the host heap runs out anywhere in its construction.
+  static Prismel* ConstructOrNull();
   Prismel(const Prismel&) = delete;
   Prismel& operator=(const Prismel&) = delete;
 
@@ -75,12 +77,14 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
 
  private:
   void Init();
+  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
+  bool CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;
   IParamBlock2* pblock = nullptr;
   std::array<Texmap*, 3> subMaps{};
-  huewright::ShadingParams settings;
+  huewright::ShadingParams settings = huewright::InitialShadingParams();
   // Prepared from `settings` wherever they are written whole (update, initialisation, clone); shading reads it.
   huewright::PreparedGrade grade = huewright::PrepareGrade({});
   Interval cacheValidity;

@@ -1,25 +1,23 @@
 #include "host/prismel_class_desc.h"
 
-#include <new>
-
 #include "host/module_strings.h"
 #include "host/prismel.h"
-#include "params/prismel_resource_ids.h"
+#include "resources/huewright_resource_ids.h"
 
 int PrismelClassDesc::IsPublic() { return 1; }
 
 void* PrismelClassDesc::Create(BOOL /*loading*/) {
-  Prismel* map = new (std::nothrow) Prismel;
+  Prismel* map = Prismel::ConstructOrNull();
   return map != nullptr ? static_cast<Animatable*>(map) : nullptr;
 }
 
-const MCHAR* PrismelClassDesc::ClassName() { return huewright::LoadModuleString(huewright::kStrClassName); }
+const MCHAR* PrismelClassDesc::ClassName() { return huewright::LoadModuleString(IDS_CLASS_NAME); }
 
 SClass_ID PrismelClassDesc::SuperClassID() { return TEXMAP_CLASS_ID; }
 
 Class_ID PrismelClassDesc::ClassID() { return huewright::kPrismelClassId; }
 
-const MCHAR* PrismelClassDesc::Category() { return huewright::LoadModuleString(huewright::kStrCategory); }
+const MCHAR* PrismelClassDesc::Category() { return huewright::LoadModuleString(IDS_CATEGORY); }
 
 const MCHAR* PrismelClassDesc::InternalName() { return huewright::kPrismelInternalName; }
 

@@ -4,8 +4,8 @@
 
 #include "host/module_statics.h"
 #include "host/module_strings.h"
-#include "params/prismel_param_ids.h"
-#include "params/prismel_resource_ids.h"
+#include "params/prismel_param_table.h"
+#include "resources/huewright_resource_ids.h"
 #include "sdk/param_block.h"
 
 namespace {
@@ -15,14 +15,19 @@ MSTR ModuleString(int id) {
   return text != nullptr ? MSTR(text) : MSTR();
 }
 
+bool IsSubMapSlot(int i) { return i >= 0 && i < huewright::kSubMapCount; }
+
 }  // namespace
 
 int Prismel::NumSubTexmaps() { return huewright::kSubMapCount; }
 
-Texmap* Prismel::GetSubTexmap(int i) { return subMaps[static_cast<std::size_t>(i)]; }
+Texmap* Prismel::GetSubTexmap(int i) { return IsSubMapSlot(i) ? subMaps[static_cast<std::size_t>(i)] : nullptr; }
 
 void Prismel::SetSubTexmap(int i, Texmap* map) {
-  ReplaceReference(huewright::SubMapRef(i), map, TRUE);
+  // Another slot number would name the block's or the texture output's reference.
+  if (!IsSubMapSlot(i)) return;
+  // Refused when the map would become its own input: then nothing has changed.
+  if (ReplaceReference(huewright::SubMapRef(i), map, TRUE) != REF_SUCCEED) return;
   huewright::ThePrismelParamBlockDesc().InvalidateUI(huewright::SubMapParam(i), -1);
   cacheValidity.SetEmpty();
 }
@@ -39,8 +44,8 @@ Animatable* Prismel::SubAnim(int i) { return GetReference(i); }
 
 MSTR Prismel::SubAnimName(int i) {
   switch (i) {
-    case huewright::kTextureOutputRef: return ModuleString(huewright::kStrOutput);
-    case huewright::kParamBlockRef: return ModuleString(huewright::kStrRolloutTitle);
+    case huewright::kTextureOutputRef: return ModuleString(IDS_OUTPUT);
+    case huewright::kParamBlockRef: return ModuleString(IDS_ROLLOUT_TITLE);
     default: return GetSubTexmapTVName(i - huewright::kFirstSubMapRef);
   }
 }

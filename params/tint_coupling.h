@@ -5,8 +5,7 @@
 
 #include <array>
 
-#include "params/prismel_param_ids.h"
-#include "params/prismel_resource_ids.h"
+#include "params/prismel_param_table.h"
 #include "sdk/max_types.h"
 #include "sdk/windows_stand_in.h"
 
@@ -26,15 +25,23 @@ struct TintRowControls {
   int strengthSpinner;
 };
 
+// A row's parameters and controls, found by the parameters' internal names.
+consteval TintRowControls TintRowOf(TintRow row, std::string_view colour, std::string_view value,
+                                    std::string_view strength) {
+  return {row,
+          RowNamed(colour).id,
+          RowNamed(colour).controls[0],
+          RowNamed(value).id,
+          RowNamed(value).controls[1],
+          RowNamed(strength).id,
+          RowNamed(strength).controls[1]};
+}
+
 inline constexpr std::array<TintRowControls, 4> kTintRows{{
-    {TintRow::Master, kParamMasterTint, kSwatchMasterTint, kParamMasterTintValue, kSpinMasterTintValue,
-     kParamMasterTintStrength, kSpinMasterTintStrength},
-    {TintRow::Shadows, kParamLowTint, kSwatchLowTint, kParamLowTintValue, kSpinLowTintValue, kParamLowTintStrength,
-     kSpinLowTintStrength},
-    {TintRow::Midtones, kParamMidTint, kSwatchMidTint, kParamMidTintValue, kSpinMidTintValue, kParamMidTintStrength,
-     kSpinMidTintStrength},
-    {TintRow::Highlights, kParamHighlightTint, kSwatchHighlightTint, kParamHighlightTintValue,
-     kSpinHighlightTintValue, kParamHighlightTintStrength, kSpinHighlightTintStrength},
+    TintRowOf(TintRow::Master, "masterTint", "masterTintValue", "masterTintStrength"),
+    TintRowOf(TintRow::Shadows, "lowTint", "lowTintValue", "lowTintStrength"),
+    TintRowOf(TintRow::Midtones, "midTint", "midTintValue", "midTintStrength"),
+    TintRowOf(TintRow::Highlights, "highlightTint", "highlightTintValue", "highlightTintStrength"),
 }};
 
 const TintRowControls& ControlsOf(TintRow row);

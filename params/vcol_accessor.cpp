@@ -1,32 +1,17 @@
 #include "params/vcol_accessor.h"
 
-#include "params/prismel_param_ids.h"
+#include "params/prismel_param_table.h"
 
 namespace huewright {
 
-namespace {
-
-int ClampIndex(int index, int last) {
-  if (index < 0) return 0;
-  if (index >= last) return last;
-  return index;
-}
-
-}  // namespace
-
 void ClampOperationIndex(PB2Value& value, ParamID id) {
-  switch (id) {
-    case kParamRedOperation:
-    case kParamGreenOperation:
-    case kParamBlueOperation:
-    case kParamAlphaOperation:
-      value.i = ClampIndex(value.i, 11);
-      break;
-    case kParamGlobalOperation:
-      value.i = ClampIndex(value.i, 8);
-      break;
-    default:
-      break;
+  const ParamRow* row = RowWithId(id);
+  if (row == nullptr || row->accessor != AccessorUse::ClampsToList) return;
+  const int last = static_cast<int>(row->items.size()) - 1;
+  if (value.i < 0) {
+    value.i = 0;
+  } else if (value.i >= last) {
+    value.i = last;
   }
 }
 

@@ -5,9 +5,9 @@
 
 namespace huewright {
 
-// Clamps the integer of `value` into the operation list of parameter `id` (channel operations 0..11, global
-// operation 0..8). Any other parameter's value is left alone, so the float and colour parameters that share
-// the accessor are never looked at as integers.
+// Clamps the integer of `value` into the list of parameter `id` when its row asks for it (the channel operations
+// 0..11 and the global operation 0..8). Any other parameter's value is left alone, so the float and colour
+// parameters that share the accessor are never looked at as integers.
 void ClampOperationIndex(PB2Value& value, ParamID id);
 
 }  // namespace huewright

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 
 namespace {

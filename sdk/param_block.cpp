@@ -24,6 +24,11 @@ int ComponentCount(ParamType2 type) { return IsNumeric3(type) ? 3 : 1; }
 
 }  // namespace
 
+bool ReferenceParamTakes(const ParamDef& def, ReferenceTarget* target) {
+  if (def.type == TYPE_TEXMAP && dynamic_cast<Texmap*>(target) == nullptr) return false;
+  return def.refSuperClassID == 0 || target->SuperClassID() == def.refSuperClassID;
+}
+
 void AnimateOn() { animating.store(true); }
 void AnimateOff() { animating.store(false); }
 BOOL Animating() { return animating.load() ? TRUE : FALSE; }
@@ -278,7 +283,7 @@ BOOL IParamBlock2::SetReferenceParam(ParamID id, TimeValue t, ReferenceTarget* v
   pb.r = v;
   if (def->accessor != nullptr) def->accessor->Set(pb, owner, id, tabIndex, t);
   ReferenceTarget* target = pb.r;
-  if (def->type == TYPE_TEXMAP && target != nullptr && dynamic_cast<Texmap*>(target) == nullptr) return FALSE;
+  if (target != nullptr && !ReferenceParamTakes(*def, target)) return FALSE;
   RefResult result = REF_FAIL;
   if ((def->flags & P_OWNERS_REF) != 0) {
     if (owner != nullptr) result = owner->ReplaceReference(def->refNumber, target, TRUE);

@@ -89,6 +89,8 @@ struct ParamDef {
   int rangeLowInt = 0, rangeHighInt = 0;
   int refNumber = -1;
   int subTexmapNumber = -1;
+  // A reference parameter takes only targets of this super class (0: any), on writes and in loaded scenes alike.
+  SClass_ID refSuperClassID = 0;
   int controlType = TYPE_NO_CONTROL;
   int editType = 0;
   std::vector<int> controlIds{};
@@ -226,6 +228,9 @@ class IParamBlock2 : public ReferenceTarget {
 };
 
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+// Whether a reference parameter may hold this (non-null) target: a map for a map parameter, and the parameter's
+// super class when it names one.
+bool ReferenceParamTakes(const ParamDef& def, ReferenceTarget* target);
 // The owner's block made from desc: its reference desc->refNumber in the host's record, any other reference that
 // is such a block, or what GetParamBlockByID answers; nullptr when it has none.
 IParamBlock2* FindParamBlockOfDesc(ReferenceMaker* owner, ParamBlockDesc2* desc);
@@ -234,3 +239,17 @@ IParamBlock2* FindParamBlockOfDesc(ReferenceMaker* owner, ParamBlockDesc2* desc)
 void AnimateOn();
 void AnimateOff();
 BOOL Animating();
+
+// Animation off for one scope (writes there set plain values) and back as it was when the scope ends.
+class AnimationSuspended {
+ public:
+  AnimationSuspended() : wasAnimating(Animating() != FALSE) { AnimateOff(); }
+  ~AnimationSuspended() {
+    if (wasAnimating) AnimateOn();
+  }
+  AnimationSuspended(const AnimationSuspended&) = delete;
+  AnimationSuspended& operator=(const AnimationSuspended&) = delete;
+
+ private:
+  bool wasAnimating;
+};

@@ -22,13 +22,17 @@ std::string LoadModuleText(HINSTANCE instance, int id) {
   return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::string FormatNumber(float v, bool integral) {
+// An integer parameter is shown from its int, never through a float: a float has no exact INT_MAX, and converting
+// it back would be undefined.
+std::string FormatNumber(int v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d", v);
+  return buffer;
+}
+
+std::string FormatNumber(float v) {
   char buffer[64];
-  if (integral) {
-    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(v));
-  }
+  std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(v));
   return buffer;
 }
 
@@ -188,11 +192,12 @@ class ParamMap2 : public IParamMap2 {
     switch (binding.controlType) {
       case TYPE_SPINNER: {
         const bool integral = def->type != TYPE_FLOAT;
-        const float v = integral ? static_cast<float>(block->GetInt(binding.id, time)) : block->GetFloat(binding.id, time);
+        const int whole = integral ? block->GetInt(binding.id, time) : 0;
+        const float v = integral ? static_cast<float>(whole) : block->GetFloat(binding.id, time);
         for (HWND window : binding.windows) {
           window->value = v;
           if (SameClass(window->className, kCustEditClass) || SameClass(window->className, "Edit")) {
-            window->text = FormatNumber(v, integral);
+            window->text = integral ? FormatNumber(whole) : FormatNumber(v);
           }
         }
         break;

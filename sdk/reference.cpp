@@ -1,6 +1,7 @@
 #include "sdk/reference.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "sdk/panel_registry.h"
 
@@ -17,6 +18,21 @@ ReferenceMaker::~ReferenceMaker() {
 
 ReferenceTarget* ReferenceMaker::GetReference(int i) { return HostReference(i); }
 
+bool ReferenceMaker::DependsOn(const ReferenceMaker* maker) const {
+  // Over the host's record, each object once: shared targets make the graph a DAG, not a tree.
+  std::vector<const ReferenceMaker*> pending{this};
+  std::unordered_set<const ReferenceMaker*> seen{this};
+  while (!pending.empty()) {
+    const ReferenceMaker* at = pending.back();
+    pending.pop_back();
+    if (at == maker) return true;
+    for (const ReferenceTarget* target : at->hostRefs) {
+      if (target != nullptr && seen.insert(target).second) pending.push_back(target);
+    }
+  }
+  return false;
+}
+
 ReferenceTarget* ReferenceMaker::HostReference(int which) const {
   if (which < 0 || static_cast<std::size_t>(which) >= hostRefs.size()) return nullptr;
   return hostRefs[static_cast<std::size_t>(which)];
@@ -24,7 +40,8 @@ ReferenceTarget* ReferenceMaker::HostReference(int which) const {
 
 RefResult ReferenceMaker::ReplaceReference(int which, ReferenceTarget* newTarget, BOOL delOld) {
   if (which < 0 || which >= NumRefs()) return REF_FAIL;
-  if (newTarget == this) return REF_FAIL;
+  // A loop would make every walk over the graph endless, teardown included.
+  if (newTarget != nullptr && newTarget->DependsOn(this)) return REF_FAIL;
   const auto slot = static_cast<std::size_t>(which);
   if (slot >= hostRefs.size()) hostRefs.resize(slot + 1, nullptr);
   ReferenceTarget* old = hostRefs[slot];

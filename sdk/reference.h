@@ -27,6 +27,10 @@ class MaxHeapOperators {
 
 // Test hook: how many objects allocated through MaxHeapOperators are alive.
 long HostHeapLiveObjects();
+// Test hook: the next `allowed` host-heap allocations succeed and every one after them fails (std::bad_alloc, or
+// nullptr from the nothrow form) until StopFailingHostAllocations.
+void FailHostAllocationsAfter(long allowed);
+void StopFailingHostAllocations();
 
 class Animatable : public MaxHeapOperators {
  public:
@@ -79,13 +83,15 @@ class ReferenceMaker : public Animatable {
 
   // Records newTarget as reference `which`, calls SetReference, then releases the old target; with delOld an old
   // target left without dependents is deleted through DeleteThis. REF_FAIL (and nothing changes) for a slot
-  // outside 0..NumRefs()-1 or a maker referring to itself.
+  // outside 0..NumRefs()-1 or a target that is this maker or already depends on it, directly or through others.
   RefResult ReplaceReference(int which, ReferenceTarget* newTarget, BOOL delOld = TRUE);
   RefResult DeleteReference(int which);
 
   // The host's record: reference `which` as the host knows it, and how many slots the record has.
   ReferenceTarget* HostReference(int which) const;
   int HostReferenceCount() const { return static_cast<int>(hostRefs.size()); }
+  // True when this is `maker` or reaches it through the host's record of references.
+  bool DependsOn(const ReferenceMaker* maker) const;
 
  private:
   friend class ReferenceTarget;

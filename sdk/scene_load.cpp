@@ -281,6 +281,7 @@ void CheckReferenceFits(ReferenceTarget* maker, int slot, ReferenceTarget* targe
     const ParamDef& def = desc->GetParamDefByIndex(slot);
     Check(IsReferenceType(def.type) && (def.flags & P_OWNERS_REF) == 0, "a parameter block holds a stray reference");
     Check(def.type != TYPE_TEXMAP || dynamic_cast<Texmap*>(target) != nullptr, "a map parameter holds no map");
+    Check(ReferenceParamTakes(def, target), "a reference parameter holds an object of the wrong kind");
     return;
   }
   ClassDesc* cd = ClassDirectory::Instance().FindClass(maker->SuperClassID(), maker->ClassID());
@@ -296,6 +297,7 @@ void CheckReferenceFits(ReferenceTarget* maker, int slot, ReferenceTarget* targe
       const ParamDef& def = desc->GetParamDefByIndex(p);
       if ((def.flags & P_OWNERS_REF) == 0 || def.refNumber != slot) continue;
       Check(def.type != TYPE_TEXMAP || dynamic_cast<Texmap*>(target) != nullptr, "a map slot holds no map");
+      Check(ReferenceParamTakes(def, target), "a reference holds an object of the wrong kind");
     }
   }
 }

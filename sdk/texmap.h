@@ -1,5 +1,5 @@
 #pragma once
-// Texture maps, and the host's own map classes: the texture output and the two stand-in sub-maps.
+// Texture maps, and the texture output every map applies. The host's own stand-in maps are in stand_in_texmaps.h.
 
 #include "sdk/mtl_base.h"
 #include "sdk/shade_context.h"
@@ -21,5 +21,4 @@ class Texmap : public MtlBase {
   virtual void SetOutputLevel(TimeValue, float) {}
 };
 
-#include "sdk/stand_in_texmaps.h"
 #include "sdk/texture_output.h"

@@ -38,6 +38,8 @@ struct ParamsOptions {
 
 struct InfoOptions {
   std::string modulePath;
+  bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
+  std::string colourConfigPath;  // --colorconfig FILE
 };
 
 // Each returns the exit status or throws ToolError.

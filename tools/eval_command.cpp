@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
 #include "tools/eval_protocol.h"

@@ -3,6 +3,7 @@
 
 #include "sdk/class_desc.h"
 #include "sdk/module_loader.h"
+#include "tools/colour_spaces.h"
 #include "tools/commands.h"
 #include "tools/plugin_session.h"
 
@@ -20,6 +21,11 @@ std::string Hex(unsigned long value) {
 }  // namespace
 
 int RunInfo(const InfoOptions& options, std::FILE* output) {
+  if (options.colourSpaces) {
+    const ColourSpaces spaces(options.colourConfigPath);
+    for (const std::string& line : spaces.Listing()) std::fprintf(output, "%s\n", line.c_str());
+    return 0;
+  }
   PluginSession session(options.modulePath.empty() ? PluginSession::DefaultModulePath() : options.modulePath);
   PluginModule& module = session.Module();
   ClassDesc& descriptor = session.Descriptor();

@@ -154,7 +154,15 @@ int main(int argc, char** argv) {
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "
               "super class ID and library version.");
-  infoCommand->footer("Example:\n  huewright info");
+  InfoOptions info;
+  infoCommand->add_flag("--colorspaces", info.colourSpaces,
+                        "List the colour spaces (and their aliases) that --colorspace-in and --colorspace-out take, "
+                        "from the colour config, e.g. huewright info --colorspaces");
+  infoCommand->add_option("--colorconfig", info.colourConfigPath,
+                          "OpenColorIO config to list (default: $OCIO, else OpenImageIO's built-in one), e.g. "
+                          "--colorconfig studio/config.ocio")
+      ->type_name("FILE");
+  infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces");
 
   // A misspelt subcommand gets a suggestion rather than CLI11's "argument was not expected".
   if (argc > 1 && argv[1][0] != '-') {
@@ -182,7 +190,8 @@ int main(int argc, char** argv) {
     if (renderCommand->parsed()) return RunRender(render);
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
     if (paramsCommand->parsed()) return RunParams(params, stdout);
-    if (infoCommand->parsed()) return RunInfo(InfoOptions{modulePath}, stdout);
+    info.modulePath = modulePath;
+    if (infoCommand->parsed()) return RunInfo(info, stdout);
   } catch (const ToolError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());

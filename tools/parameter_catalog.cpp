@@ -1,6 +1,7 @@
 #include "tools/parameter_catalog.h"
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
 #include "tools/image_file_texmap.h"

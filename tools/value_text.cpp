@@ -19,26 +19,26 @@ std::string ToLower(std::string_view text) {
   return lower;
 }
 
-std::optional<float> ParseFloat(std::string_view text) {
+namespace {
+
+// The whole text as one number of type T, as std::from_chars reads it, with a leading '+' allowed.
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
   // from_chars refuses a leading '+', which people and scripts write.
   if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  float value = 0.0f;
+  T value{};
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
   return value;
 }
 
-std::optional<int> ParseInt(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
+}  // namespace
+
+std::optional<float> ParseFloat(std::string_view text) { return ParseNumber<float>(text); }
+
+std::optional<int> ParseInt(std::string_view text) { return ParseNumber<int>(text); }
 
 std::optional<bool> ParseBool(std::string_view text) {
   const std::string lower = ToLower(text);

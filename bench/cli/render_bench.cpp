@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/parallel_shading.h"
 #include "tools/parameter_assignment.h"

@@ -10,6 +10,7 @@
 #include "sdk/class_desc.h"
 #include "sdk/module_loader.h"
 #include "sdk/param_block.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tests/shared/every_stage_active.h"
 

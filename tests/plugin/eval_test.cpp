@@ -123,36 +123,32 @@ TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
 }
 
 // A script may write any target, or none, into the `output` parameter that mirrors the texture output.
+// A script may clear the output parameter (a foreign object is refused there): the map then shades unfiltered.
 TEST_F(EvalTest, WithoutATextureOutputTheMapShadesUnfiltered) {
   const ParamID output = Param(block(), "output");
   Set("color1", Color(0.6f, 0.3f, 0.1f));
-  for (bool replaceByForeignTarget : {false, true}) {
-    SCOPED_TRACE(replaceByForeignTarget ? "a constant map written into output" : "output cleared");
-    ReferenceTarget* replacement = replaceByForeignTarget ? new ConstantTexmap : nullptr;
-    ASSERT_TRUE(block().SetValue(output, 0, replacement));
-    UpdateAt(0);
-    ShadeContext sc;
-    const huewright::AColor expected =
-        huewright::EvalChannels(huewright::AColor(0.6f, 0.3f, 0.1f, 1.0f), huewright::AColor(0.0f, 1.0f, 0.0f, 1.0f),
-                                huewright::AColor(0.0f, 0.0f, 1.0f, 1.0f), [] {
-                                  huewright::ShadingParams s;
-                                  s.color1 = {0.6f, 0.3f, 0.1f};
-                                  return s;
-                                }());
-    EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(expected.r, expected.g, expected.b, expected.a)));
-    EXPECT_EQ(map->Requirements(0), 0UL);
-    map->SetOutputLevel(0, 0.5f);
-    IMtlParams editor;
-    ParamDlg* dialog = map->CreateParamDlg(nullptr, &editor);
-    ASSERT_NE(dialog, nullptr);
-    dialog->DeleteThis();
-    HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
-    ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->GetReference(0), nullptr);
-    map->Reset();
-    EXPECT_NE(dynamic_cast<TextureOutput*>(map->GetReference(0)), nullptr) << "a reset brings a default output back";
-    Set("color1", Color(0.6f, 0.3f, 0.1f));
-  }
+  ASSERT_TRUE(block().SetValue(output, 0, static_cast<ReferenceTarget*>(nullptr)));
+  UpdateAt(0);
+  ShadeContext sc;
+  const huewright::AColor expected =
+      huewright::EvalChannels(huewright::AColor(0.6f, 0.3f, 0.1f, 1.0f), huewright::AColor(0.0f, 1.0f, 0.0f, 1.0f),
+                              huewright::AColor(0.0f, 0.0f, 1.0f, 1.0f), [] {
+                                huewright::ShadingParams s;
+                                s.color1 = {0.6f, 0.3f, 0.1f};
+                                return s;
+                              }());
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(expected.r, expected.g, expected.b, expected.a)));
+  EXPECT_EQ(map->Requirements(0), 0UL);
+  map->SetOutputLevel(0, 0.5f);
+  IMtlParams editor;
+  ParamDlg* dialog = map->CreateParamDlg(nullptr, &editor);
+  ASSERT_NE(dialog, nullptr);
+  dialog->DeleteThis();
+  HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetReference(0), nullptr);
+  map->Reset();
+  EXPECT_NE(dynamic_cast<TextureOutput*>(map->GetReference(0)), nullptr) << "a reset brings a default output back";
 }
 
 std::vector<float> Pattern(int width, int height, float seed) {

@@ -136,6 +136,99 @@ TEST_F(MapLifecycleTest, CloneCarriesTheCachedSettingsUntilItsOwnUpdate) {
   EXPECT_TRUE(SameColor(clone->EvalColor(sc), AColor(0.9f, 0.9f, 0.9f, 1.0f)));
 }
 
+// Animation switched on for one scope, and off again however the scope ends.
+struct AnimationOn {
+  AnimationOn() { AnimateOn(); }
+  ~AnimationOn() { AnimateOff(); }
+  AnimationOn(const AnimationOn&) = delete;
+  AnimationOn& operator=(const AnimationOn&) = delete;
+};
+
+TEST_F(MapLifecycleTest, StartingColoursAreNeverKeyedWhileAnimating) {
+  HostPtr<Texmap> map;
+  {
+    AnimationOn animating;
+    map = CreateMap();
+    ASSERT_NE(map, nullptr);
+    Block(*map).SetValue(Param(Block(*map), "color2"), 30, Color(0.5f, 0.5f, 0.5f));
+    map->Reset();
+  }
+  IParamBlock2& block = Block(*map);
+  for (const char* name : {"color1", "color2", "color3", "masterTint", "lowTint", "midTint", "highlightTint"}) {
+    EXPECT_EQ(block.NumKeys(Param(block, name)), 0) << name;
+  }
+  ExpectStartingColours(block);
+  // Without keys a later edit with animation off sets the value itself, at every time.
+  const ParamID color1 = Param(block, "color1");
+  block.SetValue(color1, 50, Color(0.2f, 0.3f, 0.4f));
+  EXPECT_EQ(block.NumKeys(color1), 0);
+  EXPECT_TRUE(SameColor(block.GetColor(color1, 0), Color(0.2f, 0.3f, 0.4f)));
+}
+
+TEST_F(MapLifecycleTest, ResetPutsStartingColoursAndEnablesIntoTheRecordBeforeAnyUpdate) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  // Blend 0 returns the background exactly, so shading shows the record's color1 and map1Enabled.
+  block.SetValue(Param(block, "blend"), 0, 0.0f);
+  block.SetValue(Param(block, "color1"), 0, Color(0.3f, 0.3f, 0.3f));
+  block.SetValue(Param(block, "map1Enabled"), 0, 0);
+  Interval valid = FOREVER;
+  map->Update(0, valid);
+  ShadeContext sc;
+  ASSERT_TRUE(SameColor(map->EvalColor(sc), AColor(0.3f, 0.3f, 0.3f, 1.0f)));
+
+  // The block goes back to blend 1, but the record keeps the last update's blend 0 until the next update.
+  map->Reset();
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(kRed, 1.0f)));
+  map->SetSubTexmap(0, new ConstantTexmap(AColor(0.1f, 0.2f, 0.3f, 0.4f)));
+  EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(0.1f, 0.2f, 0.3f, 0.4f))) << "the record's map1Enabled is 1 again";
+}
+
+// Stops failing host allocations however the scope ends.
+struct AllocationsFailAfter {
+  explicit AllocationsFailAfter(long allowed) { FailHostAllocationsAfter(allowed); }
+  ~AllocationsFailAfter() { StopFailingHostAllocations(); }
+  AllocationsFailAfter(const AllocationsFailAfter&) = delete;
+  AllocationsFailAfter& operator=(const AllocationsFailAfter&) = delete;
+};
+
+// Whichever allocation of the construction fails (the map, its block, its texture output, a sub-map's copy), the
+// host gets null and nothing is left behind; the first budget that suffices gives a whole map.
+TEST_F(MapLifecycleTest, CreateAndCloneAnswerNullWhereverTheHostHeapRunsOut) {
+  HostPtr<Texmap> source = CreateMap();
+  ASSERT_NE(source, nullptr);
+  source->SetSubTexmap(1, new ConstantTexmap(AColor(0.2f, 0.4f, 0.6f, 1.0f)));
+  using Make = ReferenceTarget* (*)(Texmap&);
+  const std::vector<std::pair<const char*, Make>> ways = {
+      {"Create", [](Texmap&) { return dynamic_cast<ReferenceTarget*>(static_cast<Animatable*>(PrismelDesc()->Create(FALSE))); }},
+      {"Clone", [](Texmap& from) { return CloneRefHierarchy(&from); }},
+  };
+  for (const auto& [name, make] : ways) {
+    int failures = 0;
+    for (long allowed = 0; allowed < 64; ++allowed) {
+      const long liveBefore = HostHeapLiveObjects();
+      ReferenceTarget* made = nullptr;
+      {
+        AllocationsFailAfter budget(allowed);
+        EXPECT_NO_THROW(made = make(*source)) << name << " with " << allowed << " allocations";
+      }
+      if (made == nullptr) {
+        ++failures;
+        EXPECT_EQ(HostHeapLiveObjects(), liveBefore) << name << " with " << allowed << " allocations";
+        continue;
+      }
+      HostPtr<Texmap> map(dynamic_cast<Texmap*>(made));
+      ASSERT_NE(map, nullptr) << name;
+      EXPECT_NE(map->GetParamBlock(0), nullptr) << name;
+      EXPECT_NE(dynamic_cast<TextureOutput*>(map->GetReference(0)), nullptr) << name;
+      EXPECT_EQ(map->GetSubTexmap(1) != nullptr, std::string(name) == "Clone") << name;
+      break;
+    }
+    EXPECT_GE(failures, 3) << name << ": the map, its block and its texture output each ran out once";
+  }
+}
+
 // A map with its panel open; closed at the end of the test.
 struct OpenPanel {
   explicit OpenPanel(Texmap& map) {

@@ -69,6 +69,43 @@ TEST_F(MapPersistenceTest, LoadOfDamagedDataReportsAnError) {
   EXPECT_NE(target->Load(&iload), IO_OK) << "a chunk cut short is not the end of the data";
 }
 
+// The block, the map and the saved file must agree on what the output parameter holds, so only a texture output
+// is taken there.
+TEST_F(MapPersistenceTest, OutputParameterTakesOnlyATextureOutputAndTheSceneStillLoads) {
+  HostPtr<Texmap> map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  IParamBlock2& block = Block(*map);
+  const ParamID output = Param(block, "output");
+  ReferenceTarget* original = map->GetReference(0);
+  ASSERT_NE(dynamic_cast<TextureOutput*>(original), nullptr);
+
+  HostPtr<Texmap> otherMap = CreateMap();
+  HostPtr<ReferenceTarget> constant(new ConstantTexmap);
+  for (ReferenceTarget* foreign : {static_cast<ReferenceTarget*>(otherMap.get()), constant.get(),
+                                   static_cast<ReferenceTarget*>(otherMap->GetParamBlock(0))}) {
+    EXPECT_FALSE(block.SetValue(output, 0, foreign));
+    EXPECT_EQ(map->GetReference(0), original);
+    EXPECT_EQ(map->HostReference(0), original);
+    EXPECT_EQ(block.GetReferenceTarget(output), original);
+  }
+
+  auto* replacement = new TextureOutput;
+  replacement->SetRGBLevel(2.0f);
+  EXPECT_TRUE(block.SetValue(output, 0, static_cast<ReferenceTarget*>(replacement)));
+  EXPECT_EQ(map->GetReference(0), replacement);
+
+  std::vector<unsigned char> bytes;
+  std::string error;
+  ASSERT_EQ(SaveSceneToBytes(map.get(), bytes, &error), IO_OK) << error;
+  ReferenceTarget* loadedRoot = nullptr;
+  ASSERT_EQ(LoadSceneFromBytes(bytes.data(), bytes.size(), loadedRoot, &error), IO_OK) << error;
+  HostPtr<Texmap> loaded(dynamic_cast<Texmap*>(loadedRoot));
+  ASSERT_NE(loaded, nullptr);
+  auto* loadedOutput = dynamic_cast<TextureOutput*>(loaded->GetReference(0));
+  ASSERT_NE(loadedOutput, nullptr);
+  EXPECT_EQ(loadedOutput->GetRGBLevel(), 2.0f);
+}
+
 std::vector<float> Gradient(int width, int height) {
   std::vector<float> rgba;
   for (int y = 0; y < height; ++y) {

@@ -58,6 +58,67 @@ TEST_F(SubMapsTest, SetSubTexmapInstallsTheReferenceAndRefreshesItsButton) {
   dialog->DeleteThis();
 }
 
+TEST_F(SubMapsTest, SlotsOutsideTheThreeHoldNothingAndTakeNothing) {
+  for (int slot = 0; slot < 3; ++slot) map->SetSubTexmap(slot, new ConstantTexmap);
+  IParamBlock2* block = map->GetParamBlock(0);
+  TextureOutput* output = dynamic_cast<TextureOutput*>(map->GetReference(0));
+  auto* stray = new ConstantTexmap;
+  for (int slot : {-2, -1, 3, 4}) {
+    EXPECT_EQ(map->GetSubTexmap(slot), nullptr) << slot;
+    map->SetSubTexmap(slot, stray);
+  }
+  EXPECT_EQ(stray->NumDependents(), 0);
+  EXPECT_EQ(map->GetParamBlock(0), block);
+  EXPECT_EQ(map->GetReference(1), block);
+  EXPECT_EQ(map->GetReference(0), output);
+  stray->DeleteThis();
+}
+
+// A map must never end up among its own inputs, directly or through other maps: the host refuses such a reference,
+// and each of the three ways of assigning a sub-map then fails with nothing changed.
+TEST_F(SubMapsTest, AssignmentsThatWouldMakeALoopAreRefused) {
+  HostPtr<Texmap> outer = CreateMap();
+  ASSERT_NE(outer, nullptr);
+  Texmap* middle = map.get();
+  Texmap* inner = CreateMap().release();
+  ASSERT_NE(inner, nullptr);
+  outer->SetSubTexmap(0, middle);
+  map.release();  // outer holds it now and deletes it
+  middle->SetSubTexmap(1, inner);
+  ASSERT_EQ(outer->GetSubTexmap(0), middle);
+  ASSERT_EQ(middle->GetSubTexmap(1), inner);
+  IMtlParams editor;
+  auto* dialog = dynamic_cast<IAutoMParamDlg*>(inner->CreateParamDlg(nullptr, &editor));
+  ASSERT_NE(dialog, nullptr);
+  HWND panel = dialog->GetMap()->GetHWnd();
+  IParamBlock2& innerBlock = Block(*inner);
+
+  // Into the inner map's third slot, each of its ancestors in turn, each way in turn.
+  for (Texmap* ancestor : {middle, outer.get()}) {
+    inner->SetSubTexmap(2, ancestor);
+    EXPECT_EQ(inner->GetSubTexmap(2), nullptr) << "through SetSubTexmap";
+    EXPECT_FALSE(innerBlock.SetValue(Param(innerBlock, "map3"), 0, ancestor)) << "through the parameter";
+    EXPECT_EQ(inner->GetSubTexmap(2), nullptr);
+    UserAssignMap(panel, 1045, ancestor);
+    EXPECT_EQ(inner->GetSubTexmap(2), nullptr) << "through the map button";
+    EXPECT_EQ(PanelMapButtonMap(panel, 1045), nullptr) << "the button shows the slot as it stayed";
+    EXPECT_EQ(innerBlock.GetTexmap(Param(innerBlock, "map3")), nullptr);
+  }
+  inner->SetSubTexmap(2, inner);
+  EXPECT_EQ(inner->GetSubTexmap(2), nullptr) << "nor can a map be its own input";
+  dialog->DeleteThis();
+
+  // The graph stays a tree: updating, shading and cloning end, and teardown frees everything (the fixture counts).
+  Interval valid = FOREVER;
+  outer->Update(0, valid);
+  ShadeContext sc;
+  const AColor shaded = outer->EvalColor(sc);
+  HostPtr<Texmap> copy(dynamic_cast<Texmap*>(CloneRefHierarchy(outer.get())));
+  ASSERT_NE(copy, nullptr);
+  copy->Update(0, valid);
+  EXPECT_TRUE(SameColor(copy->EvalColor(sc), shaded));
+}
+
 TEST_F(SubMapsTest, SubAnimTreeNamesAndParamBlocks) {
   auto* subMap = new ConstantTexmap;
   map->SetSubTexmap(2, subMap);

@@ -158,6 +158,47 @@ TEST_F(TintCouplingTest, PickingASwatchColourSetsTintAndStrength) {
   EXPECT_NEAR(m.Float("midTintValue"), 7.0f / 12.0f, 1e-6f);
 }
 
+// Watches the block like another part of the host would, and answers a change of the master tint value with the
+// report its spinner would send, while the panel is still handling the swatch's colour report.
+class SpinnerEcho : public ReferenceMaker {
+ public:
+  SpinnerEcho(IParamBlock2& block, IParamMap2* panelMap, ParamID watched)
+      : block(block), panelMap(panelMap), watched(watched) {
+    ReplaceReference(0, &block, FALSE);
+  }
+  int NumRefs() override { return 1; }
+  RefResult NotifyRefChanged(const Interval&, ReferenceTarget*, PartID&, RefMessage message) override {
+    if (message == REFMSG_CHANGE && block.LastNotifyParamID() == watched) {
+      ++echoes;
+      panelMap->SendMessageToDlgProc(CC_SPINNER_CHANGE, 1017, 0);
+    }
+    return REF_SUCCEED;
+  }
+  int echoes = 0;
+
+ private:
+  IParamBlock2& block;
+  IParamMap2* panelMap;
+  ParamID watched;
+};
+
+TEST_F(TintCouplingTest, ASpinnerReportDuringASwatchReportIsIgnored) {
+  MapWithPanel& m = *edited;
+  const AColor picked(0.2f, 0.6f, 0.4f, 1.0f);
+  {
+    SpinnerEcho echo(m.block(), m.dialog->GetMap(), m.id("masterTintValue"));
+    UserPickColor(m.panel, 1046, picked);
+    ASSERT_EQ(echo.echoes, 1);
+  }
+  EXPECT_EQ(m.Float("masterTintValue"), HueOf(picked.ToColor()));
+  EXPECT_EQ(m.Float("masterTintStrength"), ToHsv(picked).g);
+  EXPECT_TRUE(SameColor(Shown(m.panel, 1046), picked.ToColor())) << "the swatch keeps the picked colour";
+  EXPECT_TRUE(SameColor(m.ColorOf("masterTint"), picked.ToColor()));
+  // Outside the swatch's report the same spinner report couples again.
+  UserSetSpinner(m.panel, 1019, 1.0f);
+  EXPECT_NEAR(ToHsv(PanelSwatchColor(m.panel, 1046)).g, 1.0f, 1e-6f);
+}
+
 TEST_F(TintCouplingTest, BothDirectionsWorkAgainAfterEachOther) {
   MapWithPanel& m = *edited;
   UserSetSpinner(m.panel, 1029, 0.5f);

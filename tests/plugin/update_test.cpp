@@ -54,6 +54,44 @@ TEST_F(UpdateTest, AnimatedParameterNarrowsTheIntervalToItsOwnValidity) {
   EXPECT_FALSE(valid.InInterval(0));
 }
 
+// Each animatable parameter in turn, alone animated: the update's interval is exactly that parameter's own
+// validity, so none of them is read with an interval of its own that is then thrown away.
+TEST_F(UpdateTest, EachAnimatedParameterAloneNarrowsTheIntervalToItsValidity) {
+  const ParamBlockDesc2& desc = *block().GetDesc();
+  int animatable = 0;
+  for (int index = 0; index < desc.Count(); ++index) {
+    const ParamDef& def = desc.GetParamDefByIndex(index);
+    if ((def.flags & P_ANIMATABLE) == 0) continue;
+    ++animatable;
+    HostPtr<Texmap> fresh = CreateMap();
+    ASSERT_NE(fresh, nullptr);
+    IParamBlock2& keyed = Block(*fresh);
+    if (def.type == TYPE_FLOAT) {
+      keyed.SetKey(def.id, 0, def.rangeLowFloat);
+      keyed.SetKey(def.id, 100, def.rangeHighFloat);
+    } else {
+      keyed.SetKey(def.id, 0, Color(0.0f, 0.0f, 0.0f));
+      keyed.SetKey(def.id, 100, Color(1.0f, 1.0f, 1.0f));
+    }
+    ASSERT_EQ(keyed.NumKeys(def.id), 2) << def.internalName;
+    for (TimeValue t : {50, 100}) {
+      Interval own = FOREVER;
+      Point3 ignored;
+      float alsoIgnored = 0.0f;
+      if (def.type == TYPE_FLOAT) {
+        keyed.GetValue(def.id, t, alsoIgnored, own);
+      } else {
+        keyed.GetValue(def.id, t, ignored, own);
+      }
+      ASSERT_NE(own, FOREVER) << def.internalName;
+      Interval valid = FOREVER;
+      fresh->Update(t, valid);
+      EXPECT_EQ(valid, own) << def.internalName << " at " << t;
+    }
+  }
+  EXPECT_EQ(animatable, 3 + 26) << "the three input colours and the 26 floats";
+}
+
 TEST_F(UpdateTest, RecordFollowsTheBlockAtTheUpdatesTime) {
   const ParamID color1 = Param(block(), "color1");
   block().SetKey(color1, 0, Color(0.0f, 0.0f, 0.0f));

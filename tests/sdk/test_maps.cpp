@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk_test_plugin.h"
 
 namespace {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "sdk/custom_controls.h"
 #include "sdk/panel_user_edits.h"
+#include "sdk/stand_in_texmaps.h"
 #include "sdk_test_plugin.h"
 
 namespace {
@@ -203,6 +207,16 @@ TEST_F(PanelTest, ChangesFromCodeRefreshTheControlsWithoutAnyMessage) {
   EXPECT_EQ(PanelMapButtonMap(panel, kMapBButton), sub);
   map->DeleteReference(3);  // deleted while shown
   EXPECT_EQ(PanelMapButtonMap(panel, kMapBButton), nullptr);
+}
+
+// Code may write any int, far outside the spinner's range; the edit field shows it as it is.
+TEST_F(PanelTest, AnIntegerSpinnerShowsEveryIntExactly) {
+  HWND panel = Open(map);
+  for (const auto& [value, text] : {std::pair<int, const char*>{INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"},
+                                    {16777217, "16777217"}, {-7, "-7"}}) {
+    ASSERT_TRUE(map->pblock->SetValue(kCount, 0, value));
+    EXPECT_EQ(PanelControlText(panel, kCountEdit), text);
+  }
 }
 
 TEST_F(PanelTest, PanelTimeSelectsTheValueShown) {

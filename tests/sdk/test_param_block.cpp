@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk_test_plugin.h"
 
 namespace {

@@ -166,6 +166,42 @@ TEST_F(ReferenceTest, CloneCopiesATargetReachedTwiceOnce) {
   EXPECT_EQ(leafDeletes, 2);
 }
 
+// A loop of references would make every walk over the graph (updates, shading, cloning, teardown) endless.
+TEST_F(ReferenceTest, AReferenceThatWouldCloseALoopIsRefusedAndChangesNothing) {
+  auto* a = new Node();
+  auto* b = new Node();
+  auto* c = new Node();
+  auto* d = new Node();
+  ASSERT_EQ(a->ReplaceReference(0, b), REF_SUCCEED);
+  ASSERT_EQ(b->ReplaceReference(1, c), REF_SUCCEED);
+  // Shared targets are no loop: a reaches d along two paths.
+  ASSERT_EQ(a->ReplaceReference(1, d), REF_SUCCEED);
+  ASSERT_EQ(c->ReplaceReference(0, d), REF_SUCCEED);
+  auto* keep = new Leaf();
+  ASSERT_EQ(c->ReplaceReference(2, keep), REF_SUCCEED);
+
+  struct Attempt {
+    Node* maker;
+    int slot;
+    Node* target;
+  };
+  for (const Attempt& attempt : {Attempt{b, 0, a}, Attempt{c, 1, a}, Attempt{c, 2, b}, Attempt{d, 0, a},
+                                 Attempt{a, 2, a}}) {
+    const std::size_t calls = attempt.maker->setCalls.size();
+    ReferenceTarget* before = attempt.maker->HostReference(attempt.slot);
+    const int dependents = attempt.target->NumDependents();
+    EXPECT_EQ(attempt.maker->ReplaceReference(attempt.slot, attempt.target), REF_FAIL);
+    EXPECT_EQ(attempt.maker->setCalls.size(), calls) << "SetReference is not called";
+    EXPECT_EQ(attempt.maker->HostReference(attempt.slot), before);
+    EXPECT_EQ(attempt.target->NumDependents(), dependents);
+  }
+  EXPECT_EQ(c->slots[2], keep) << "the refused replace leaves the old target in place";
+  EXPECT_EQ(leafDeletes, 0);
+  EXPECT_EQ(d->ReplaceReference(0, keep), REF_SUCCEED) << "pointing further down stays allowed";
+  a->DeleteThis();
+  EXPECT_EQ(leafDeletes, 1) << "the whole graph comes apart";
+}
+
 TEST_F(ReferenceTest, NothrowAllocationIsCountedOnTheHostHeap) {
   const long before = HostHeapLiveObjects();
   auto* leaf = new (std::nothrow) Leaf();

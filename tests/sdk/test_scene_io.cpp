@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+#include "sdk/stand_in_texmaps.h"
 #include "sdk_test_plugin.h"
 
 namespace {
@@ -269,11 +271,18 @@ TEST(SceneIoTest, UnknownClassesCyclesAndFailedSavesAreErrors) {
 
   auto* b = new Unlisted();
   a->ReplaceReference(0, b);
-  b->ReplaceReference(0, a);
-  ASSERT_EQ(SaveSceneToBytes(a, bytes), IO_OK) << "saving visits each object once";
+  EXPECT_EQ(b->ReplaceReference(0, a), REF_FAIL) << "no loop can be made in memory";
+  // So a file with one is made by hand: b's one empty slot (index -1) pointed back at a (index 0).
+  ASSERT_EQ(b->ReplaceReference(0, nullptr), REF_SUCCEED);
+  ASSERT_EQ(SaveSceneToBytes(a, bytes), IO_OK);
+  const unsigned char emptySlot[] = {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(emptySlot), std::end(emptySlot));
+  ASSERT_NE(at, bytes.end());
+  ASSERT_EQ(std::search(at + 1, bytes.end(), std::begin(emptySlot), std::end(emptySlot)), bytes.end());
+  std::fill(at + 4, at + 8, 0);
+  RestampSceneChecksum(bytes);
   EXPECT_EQ(LoadSceneFromBytes(bytes.data(), bytes.size(), root, &error), IO_ERROR);
   EXPECT_NE(error.find("cycle"), std::string::npos) << error;
-  b->ReplaceReference(0, nullptr, FALSE);
 
   b->failSave = true;
   const fs::path path = TempPath("failed.hws");

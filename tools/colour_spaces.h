@@ -1,0 +1,47 @@
+#pragma once
+// Colour-space conversion of pixels through OpenImageIO's colour management (OpenColorIO): the built-in config,
+// $OCIO, or a studio's config file.
+
+#include <OpenImageIO/color.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One conversion between two colour spaces, applied to float RGBA in place (alpha is kept as it is).
+class ColourConversion {
+ public:
+  ColourConversion() = default;  // no conversion
+  bool IsIdentity() const { return processor_ == nullptr; }
+  // `pixels` RGBA pixels; shared out over `threads` threads for large pictures.
+  void Apply(float* rgba, std::size_t pixels, int threads = 1) const;
+
+ private:
+  friend class ColourSpaces;
+  OIIO::ColorProcessorHandle processor_;
+};
+
+class ColourSpaces {
+ public:
+  // Empty path: $OCIO when set, else OpenImageIO's built-in config. Throws ToolError (failure) for a config that
+  // cannot be read.
+  explicit ColourSpaces(const std::string& configPath);
+  ~ColourSpaces();
+  ColourSpaces(const ColourSpaces&) = delete;
+  ColourSpaces& operator=(const ColourSpaces&) = delete;
+
+  // The config's colour-space names, with their aliases: "sRGB", "lin_srgb (linear, Linear)".
+  std::vector<std::string> Listing() const;
+  // Throws ToolError (usage) naming the nearest known names, for `option` ("--colorspace-in").
+  void CheckName(const std::string& name, const std::string& option) const;
+  // From `from` to `to`; identity when they are the same space. `what` names the pictures in messages. Throws
+  // ToolError (failure) when the config cannot convert between them.
+  ColourConversion Conversion(const std::string& from, const std::string& to, const std::string& what) const;
+  // The config's own spelling of a name or alias (for tags), or the name as given.
+  std::string CanonicalName(const std::string& name) const;
+
+ private:
+  bool Knows(const std::string& name) const;
+  std::string source_;  // for messages
+  std::unique_ptr<OIIO::ColorConfig> config_;
+};

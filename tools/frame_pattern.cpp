@@ -1,0 +1,150 @@
+#include "tools/frame_pattern.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/tool_error.h"
+#include "tools/value_text.h"
+
+namespace {
+
+constexpr const char* kPatternFix =
+    "mark the frame number once, as #### (one digit each), @@@@ or %04d, e.g. shot.####.exr";
+constexpr const char* kFramesFix = "give frames as FIRST-LAST, FIRST-LASTxSTEP or a comma list, e.g. --frames 1001-1100x2";
+
+struct Placeholder {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  int digits = 1;
+};
+
+// The placeholders in a file name: runs of '#' or '@', and printf's %d / %0Nd.
+std::vector<Placeholder> Placeholders(const std::string& name, std::size_t offset, const std::string& path) {
+  std::vector<Placeholder> found;
+  for (std::size_t i = 0; i < name.size();) {
+    const char c = name[i];
+    if (c == '#' || c == '@') {
+      std::size_t end = i;
+      while (end < name.size() && name[end] == c) ++end;
+      const int run = static_cast<int>(end - i);
+      found.push_back({offset + i, end - i, c == '#' && run == 1 ? 4 : run});
+      i = end;
+    } else if (c == '%') {
+      std::size_t end = i + 1;
+      while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+      if (end >= name.size() || name[end] != 'd') {
+        throw UsageError("\"" + path + "\" holds a '%' that is not %d or %0Nd", kPatternFix);
+      }
+      const std::string width = name.substr(i + 1, end - i - 1);
+      const auto digits = width.empty() ? std::optional<int>(1) : ParseInt(width);
+      if (!digits || *digits < 1 || *digits > 9) {
+        throw UsageError("\"" + path + "\" asks for " + width + " digits", "give 1 to 9 digits, e.g. %04d");
+      }
+      found.push_back({offset + i, end + 1 - i, *digits});
+      i = end + 1;
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+int ParseFrameNumber(const std::string& text, const std::string& whole) {
+  const auto value = ParseInt(text);
+  if (!value || *value < 0 || *value > kMaxFrameNumber || text.empty() || text[0] == '+' || text[0] == '-') {
+    throw UsageError("--frames \"" + whole + "\": \"" + text + "\" is not a frame number from 0 to " +
+                         std::to_string(kMaxFrameNumber),
+                     kFramesFix);
+  }
+  return *value;
+}
+
+}  // namespace
+
+std::optional<FramePattern> FindFramePattern(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::vector<Placeholder> found = Placeholders(path.substr(nameStart), nameStart, path);
+  if (found.empty()) return std::nullopt;
+  if (found.size() > 1) throw UsageError("\"" + path + "\" marks the frame number more than once", kPatternFix);
+  const Placeholder& placeholder = found.front();
+  return FramePattern{path.substr(0, placeholder.at), path.substr(placeholder.at + placeholder.length),
+                      placeholder.digits};
+}
+
+std::string FramePath(const FramePattern& pattern, int frame) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%0*d", pattern.digits, frame);
+  return pattern.before + digits + pattern.after;
+}
+
+std::vector<int> ParseFrameList(const std::string& text) {
+  std::vector<int> frames;
+  const std::string_view whole = TrimSpaces(text);
+  if (whole.empty()) throw UsageError("--frames is empty", kFramesFix);
+  std::string_view rest = whole;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string part(TrimSpaces(rest.substr(0, comma)));
+    if (part.empty()) throw UsageError("--frames \"" + text + "\" has an empty part", kFramesFix);
+    const std::size_t dash = part.find('-');
+    const int first = ParseFrameNumber(part.substr(0, dash), text);
+    int last = first;
+    long long step = 1;
+    if (dash != std::string::npos) {
+      const std::string range = part.substr(dash + 1);
+      const std::size_t times = range.find_first_of("xX");
+      last = ParseFrameNumber(range.substr(0, times), text);
+      if (times != std::string::npos) {
+        const auto parsed = ParseInt(range.substr(times + 1));
+        if (!parsed || *parsed < 1) {
+          throw UsageError("--frames \"" + text + "\": the step of \"" + part + "\" is not a whole number from 1 up",
+                           kFramesFix);
+        }
+        step = *parsed;
+      }
+      if (last < first) {
+        throw UsageError("--frames \"" + text + "\": \"" + part + "\" ends before it starts", kFramesFix);
+      }
+    }
+    for (long long frame = first; frame <= last; frame += step) {
+      if (frames.size() >= kMaxFrames) {
+        throw UsageError("--frames \"" + text + "\" names more than " + std::to_string(kMaxFrames) + " frames",
+                         "render the sequence in parts");
+      }
+      frames.push_back(static_cast<int>(frame));
+    }
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  return frames;
+}
+
+std::vector<int> ExistingFrames(const FramePattern& pattern) {
+  namespace fs = std::filesystem;
+  const std::size_t slash = pattern.before.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : pattern.before.substr(0, slash + 1);
+  const std::string prefix = slash == std::string::npos ? pattern.before : pattern.before.substr(slash + 1);
+  std::vector<int> frames;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= prefix.size() + pattern.after.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - pattern.after.size(), pattern.after.size(), pattern.after) != 0) {
+      continue;
+    }
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - pattern.after.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const bool padded = static_cast<int>(number.size()) == pattern.digits;
+    const bool longer = static_cast<int>(number.size()) > pattern.digits && number[0] != '0';
+    if (!padded && !longer) continue;
+    const auto frame = ParseInt(number);
+    if (frame && *frame <= kMaxFrameNumber && FramePath(pattern, *frame) == pattern.before + number + pattern.after) {
+      frames.push_back(*frame);
+    }
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
+}
