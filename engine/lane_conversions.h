@@ -66,6 +66,18 @@ inline LaneColor RgbToHsv(const LaneColor& c) {
           e.max, c.a};
 }
 
+// RgbToHls and RgbToHsv of one colour, the extremes and the hue they share found once.
+inline void RgbToHlsAndHsv(const LaneColor& c, LaneColor& hls, LaneColor& hsv) {
+  const LaneExtremes e = FindExtremes(c);
+  const Lanes delta = e.max - e.min;
+  const Lanes lightness = (e.max + e.min) / 2.0f;
+  const Lanes denominator = Select(lightness < 0.5f, e.max + e.min, 2.0f - e.max - e.min);
+  const LaneMask grey = delta == 0.0f;
+  const Lanes hue = Select(grey, Lanes(0.0f), HueFromExtremes(c, e.max, delta));
+  hls = {hue, lightness, Select(grey, Lanes(0.0f), delta / denominator), c.a};
+  hsv = {hue, Select(grey, Lanes(0.0f), delta / e.max), e.max, c.a};
+}
+
 inline Lanes HueToChannel(const Lanes& m1, const Lanes& m2, Lanes h) {
   h = Select(h < 0.0f, h + 1.0f, h);
   h = Select(h > 1.0f, h - 1.0f, h);

@@ -89,12 +89,14 @@ LaneColor DesaturateToLuma(const LaneColor& c, const Lanes& k) {
   return {c.r * k + m, c.g * k + m, c.b * k + m, c.a};
 }
 
-LaneColor ScaleSaturationHls(const LaneColor& c, const Lanes& k) {
-  LaneColor hls = RgbToHls(c);
-  const LaneMask blowsUp = FiniteColor(c) && !stdx::isfinite(hls.b);
-  hls.b = hls.b * k;
+// From the colour and its HLS form.
+LaneColor ScaleSaturationHls(const LaneColor& c, LaneColor hls, const Lanes& k) {
+  const LaneMask blowsUp = FiniteColor(c) && !stdx::isfinite(HlsSaturation(hls));
+  HlsSaturation(hls) = HlsSaturation(hls) * k;
   return Select(blowsUp, c, HlsToRgb(hls));
 }
+
+LaneColor ScaleSaturationHls(const LaneColor& c, const Lanes& k) { return ScaleSaturationHls(c, RgbToHls(c), k); }
 
 Lanes WrapHue(Lanes hue) {
   hue = Select(hue > 1.0f, hue - 1.0f, hue);
@@ -102,8 +104,8 @@ Lanes WrapHue(Lanes hue) {
 }
 
 LaneColor RotateHueOfHsv(const LaneColor& rgb, LaneColor hsv, float offset) {
-  const LaneMask blowsUp = FiniteColor(rgb) && !stdx::isfinite(hsv.g);
-  hsv.r = WrapHue(hsv.r + offset);
+  const LaneMask blowsUp = FiniteColor(rgb) && !stdx::isfinite(HsvSaturation(hsv));
+  Hue(hsv) = WrapHue(Hue(hsv) + offset);
   return Select(blowsUp, rgb, HsvToRgb(hsv));
 }
 
@@ -126,9 +128,9 @@ LaneColor TintAndLift(const LaneColor& c, const LaneTintStep& step) {
   const LaneColor blended = BlendToward(tint, step.weight, c);
   const Lanes lum1 = TintLuminance(blended);
   LaneColor hsv = RgbToHsv(blended);
-  const LaneMask blowsUp = FiniteColor(blended) && !stdx::isfinite(hsv.g);
-  hsv.b = hsv.b + stdx::fabs(lum1 - lum0);
-  if (step.turnsHue) hsv.r = WrapHue(hsv.r + step.hueOffset);
+  const LaneMask blowsUp = FiniteColor(blended) && !stdx::isfinite(HsvSaturation(hsv));
+  HsvValue(hsv) = HsvValue(hsv) + stdx::fabs(lum1 - lum0);
+  if (step.turnsHue) Hue(hsv) = WrapHue(Hue(hsv) + step.hueOffset);
   return Select(blowsUp, blended, HsvToRgb(hsv));
 }
 
@@ -167,17 +169,26 @@ void ApplyRangeHueSaturation(LaneColor& c, const PreparedGrade& grade, const Lan
 
   const LaneMask desaturate = saturationSum < 1.0f;
   const LaneMask saturate = saturationSum > 1.0f;
-  if (Any(desaturate)) c = Select(desaturate, DesaturateToLuma(before, saturationSum), c);
-  if (Any(saturate)) c = Select(saturate, ScaleSaturationHls(before, saturationSum), c);
-
   const LaneMask turnShadows = w.shadows > 0.0f && LaneMask(grade.shadows.hueTurn != 0.0f);
   const LaneMask turnMidtones = w.midtones > 0.0f && LaneMask(grade.midtones.hueTurn != 0.0f);
   const LaneMask turnHighlights = w.highlights > 0.0f && LaneMask(grade.highlights.hueTurn != 0.0f);
-  if (!Any(turnShadows || turnMidtones || turnHighlights)) return;
-  const LaneColor hsvBefore = RgbToHsv(before);
-  const auto turn = [&](const LaneMask& turns, float offset, const Lanes& weight) {
-    if (!Any(turns)) return;
-    c = Select(turns, BlendToward(RotateHueOfHsv(before, hsvBefore, offset), weight, c), c);
+  const bool saturates = Any(saturate);
+  const bool turns = Any(turnShadows || turnMidtones || turnHighlights);
+  if (Any(desaturate)) c = Select(desaturate, DesaturateToLuma(before, saturationSum), c);
+  // The saturation step and the turns read the same colour: its hue is found once for both.
+  LaneColor hlsBefore, hsvBefore;
+  if (saturates && turns) {
+    RgbToHlsAndHsv(before, hlsBefore, hsvBefore);
+  } else if (saturates) {
+    hlsBefore = RgbToHls(before);
+  } else if (turns) {
+    hsvBefore = RgbToHsv(before);
+  }
+  if (saturates) c = Select(saturate, ScaleSaturationHls(before, hlsBefore, saturationSum), c);
+  if (!turns) return;
+  const auto turn = [&](const LaneMask& turning, float offset, const Lanes& weight) {
+    if (!Any(turning)) return;
+    c = Select(turning, BlendToward(RotateHueOfHsv(before, hsvBefore, offset), weight, c), c);
   };
   turn(turnShadows, grade.shadows.hueTurn, w.shadows);
   turn(turnMidtones, grade.midtones.hueTurn, w.midtones);
