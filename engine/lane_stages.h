@@ -11,6 +11,14 @@
 #include "engine/global_stages.h"
 #include "engine/lane_conversions.h"
 
+// Inlining every stage into the one loop body keeps the lanes in registers; sanitizer builds leave it out, as
+// instrumented code inlined that deep takes the compiler many minutes.
+#ifdef HUEWRIGHT_FLATTEN_LANES
+#define LANES_FLATTEN __attribute__((flatten))
+#else
+#define LANES_FLATTEN
+#endif
+
 namespace huewright::HUEWRIGHT_LANES {
 namespace {
 
@@ -221,7 +229,7 @@ void Store(const LaneColor& c, AColor* colors) {
 }
 
 // kLaneCount samples: the channel stages per sample (they branch on each channel's operation), the rest in lanes.
-__attribute__((flatten)) void EvalLanes(const AColor* background, const AColor* foreground, const AColor* foregroundB,
+LANES_FLATTEN void EvalLanes(const AColor* background, const AColor* foreground, const AColor* foregroundB,
                const PreparedGrade& grade, AColor* out) {
   std::array<AColor, kLaneCount> work;
   for (std::size_t i = 0; i < kLaneCount; ++i) {
