@@ -18,5 +18,6 @@ struct BatchKernel {
 
 BatchKernel BaselineBatchKernel();  // the compiler's baseline vectors (SSE2 on x86-64)
 BatchKernel Avx2BatchKernel();      // 256-bit vectors, for processors with AVX2
+BatchKernel Avx512BatchKernel();    // 512-bit vectors, for processors with AVX-512 (F and DQ)
 
 }  // namespace huewright

@@ -9,7 +9,10 @@ namespace huewright {
 namespace {
 
 const BatchKernel& TheKernel() {
-  static const BatchKernel kernel = __builtin_cpu_supports("avx2") ? Avx2BatchKernel() : BaselineBatchKernel();
+  static const BatchKernel kernel = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+                                        ? Avx512BatchKernel()
+                                    : __builtin_cpu_supports("avx2") ? Avx2BatchKernel()
+                                                                     : BaselineBatchKernel();
   return kernel;
 }
 

@@ -193,6 +193,7 @@ TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(20261218, 60000);
   std::vector<BatchKernel> kernels{BaselineBatchKernel()};
   if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
   for (const BatchKernel& kernel : kernels) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
       ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.laneCount << " lanes";
