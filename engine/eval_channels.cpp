@@ -10,11 +10,11 @@
 #include "engine/tone_enums.h"
 
 namespace huewright {
+namespace {
 
-// The engine builds as one translation unit; flattening inlines every stage into this one entry, which keeps the
-// working colour in registers instead of passing it through memory between the stages.
-__attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground,
-                                             const AColor& foregroundB, const PreparedGrade& grade) {
+// The channel and global stages: the working colour the levels and the ranges start from.
+inline AColor CombineInputs(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                            const PreparedGrade& grade) {
   const ShadingParams& params = grade.params;
   AColor workColor = background;
   if (!grade.channelsPassBackground) {  // the default settings select the background itself
@@ -24,6 +24,16 @@ __attribute__((flatten)) AColor EvalChannels(const AColor& background, const ACo
     RevertWorkingMode(workColor, params);
     RestorePassThrough(workColor, background, params);
   }
+  return workColor;
+}
+
+}  // namespace
+
+// The engine builds as one translation unit; flattening inlines every stage into this one entry, which keeps the
+// working colour in registers instead of passing it through memory between the stages.
+__attribute__((flatten)) AColor EvalChannels(const AColor& background, const AColor& foreground,
+                                             const AColor& foregroundB, const PreparedGrade& grade) {
+  AColor workColor = CombineInputs(background, foreground, foregroundB, grade);
 
   // Taken once, before the levels, so the levels never move a point from one tonal range to another.
   const float rangeLightness = HlsLightness(workColor);
@@ -43,6 +53,11 @@ __attribute__((flatten)) AColor EvalChannels(const AColor& background, const ACo
 AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                     const ShadingParams& params) {
   return EvalChannels(background, foreground, foregroundB, PrepareGrade(params));
+}
+
+float RangeLightness(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                     const PreparedGrade& grade) {
+  return HlsLightness(CombineInputs(background, foreground, foregroundB, grade));
 }
 
 }  // namespace huewright

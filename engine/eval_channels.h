@@ -17,4 +17,9 @@ AColor EvalChannels(const AColor& background, const AColor& foreground, const AC
 AColor EvalChannels(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                     const ShadingParams& params);
 
+// The lightness that picks the tonal ranges for these inputs: that of the working colour after the channel and
+// global stages, before the levels, exactly as EvalChannels measures it.
+float RangeLightness(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                     const PreparedGrade& grade);
+
 }  // namespace huewright

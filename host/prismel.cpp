@@ -68,6 +68,7 @@ Class_ID Prismel::ClassID() { return huewright::kPrismelClassId; }
 void* Prismel::GetInterface(ULONG id) {
   if (id == I_SUBMAP) return static_cast<ISubMap*>(this);
   if (id == huewright::kBatchShadingInterfaceId) return static_cast<huewright::IBatchShading*>(this);
+  if (id == huewright::kRangeWeightsInterfaceId) return static_cast<huewright::IRangeWeights*>(this);
   return Texmap::GetInterface(id);
 }
 
@@ -116,11 +117,9 @@ Prismel* Prismel::ConstructOrNull() {
 ReferenceTarget* Prismel::Clone(RemapDir& remap) {
   Prismel* copy = ConstructOrNull();
   if (copy == nullptr) return nullptr;
+  // The copies of the block, the texture output and the sub-maps come from the host heap too.
   try {
-    if (!CopyInto(*copy, remap)) {
-      copy->DeleteThis();
-      return nullptr;
-    }
+    CopyInto(*copy, remap);
   } catch (const std::bad_alloc&) {
     copy->DeleteThis();
     return nullptr;
@@ -128,31 +127,22 @@ ReferenceTarget* Prismel::Clone(RemapDir& remap) {
   return copy;
 }
 
-bool Prismel::CopyInto(Prismel& copy, RemapDir& remap) {
+void Prismel::CopyInto(Prismel& copy, RemapDir& remap) {
   static_cast<MtlBase&>(copy) = static_cast<const MtlBase&>(*this);
-  ReferenceTarget* block = pblock->Clone(remap);
-  if (block == nullptr) return false;
-  copy.ReplaceReference(huewright::kParamBlockRef, block, TRUE);
+  copy.ReplaceReference(huewright::kParamBlockRef, pblock->Clone(remap), TRUE);
   if (texout != nullptr) {
-    ReferenceTarget* output = remap.CloneRef(texout);
-    if (output == nullptr) return false;
-    copy.ReplaceReference(huewright::kTextureOutputRef, output, TRUE);
+    copy.ReplaceReference(huewright::kTextureOutputRef, remap.CloneRef(texout), TRUE);
   } else {
     copy.DeleteReference(huewright::kTextureOutputRef);
   }
   BaseClone(this, &copy, remap);
   for (int slot = 0; slot < huewright::kSubMapCount; ++slot) {
     Texmap* subMap = subMaps[static_cast<std::size_t>(slot)];
-    if (subMap == nullptr) continue;
-    ReferenceTarget* subMapCopy = remap.CloneRef(subMap);
-    // A copy without one of its inputs would shade differently: no copy at all.
-    if (subMapCopy == nullptr) return false;
-    copy.ReplaceReference(huewright::SubMapRef(slot), subMapCopy, TRUE);
+    if (subMap != nullptr) copy.ReplaceReference(huewright::SubMapRef(slot), remap.CloneRef(subMap), TRUE);
   }
   // The clone's interval stays empty, so its first update reads its own block afresh.
   copy.settings = settings;
   copy.grade = grade;
-  return true;
 }
 
 int& Prismel::SpinnerSyncReady() { return spinnerSyncReady; }

@@ -7,10 +7,12 @@
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 #include "interfaces/batch_shading.h"
+#include "interfaces/range_weights.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
-class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading {
+class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading,
+                public huewright::IRangeWeights {
  public:
   Prismel();
   ~Prismel() override = default;
@@ -71,14 +73,20 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
   int GetTextureTiling() override;
   void SetOutputLevel(TimeValue t, float level) override;
 
+  // Range weights, offered through GetInterface.
+  huewright::RangeWeightValues WeightsForLightness(float lightness) override;
+  huewright::RangeWeightValues WeightsAt(ShadeContext& sc) override;
+
   // Tint coupling guards.
   int& SpinnerSyncReady() override;
   int& SwatchSyncReady() override;
 
  private:
   void Init();
-  // Fills a new map with copies of this one's block, texture output, sub-maps and record; false when a copy fails.
-  bool CopyInto(Prismel& copy, RemapDir& remap);
+  // The three inputs at the shading point as the engine takes them: background, foreground, foreground B.
+  std::array<huewright::AColor, 3> ResolveInputs(ShadeContext& sc) const;
+  // Fills a new map with copies of this one's block, texture output and sub-maps, and with its record.
+  void CopyInto(Prismel& copy, RemapDir& remap);
   void SetColorParameter(int index, const huewright::Color& color, TimeValue t);
 
   TextureOutput* texout = nullptr;

@@ -46,10 +46,14 @@ huewright::AColor ResolveInput(Texmap* subMap, std::int32_t enabled, const huewr
 
 }  // namespace
 
+std::array<huewright::AColor, 3> Prismel::ResolveInputs(ShadeContext& sc) const {
+  return {ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc),
+          ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc),
+          ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc)};
+}
+
 AColor Prismel::EvalColor(ShadeContext& sc) {
-  const huewright::AColor background = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
-  const huewright::AColor foreground = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
-  const huewright::AColor foregroundB = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
+  const auto [background, foreground, foregroundB] = ResolveInputs(sc);
   const huewright::AColor result = huewright::EvalChannels(background, foreground, foregroundB, grade);
   const AColor unfiltered = huewright::ToHostColor(result);
   return texout != nullptr ? texout->Filter(unfiltered) : unfiltered;

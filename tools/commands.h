@@ -1,9 +1,11 @@
 #pragma once
-// The four subcommands, each given its already-parsed command line.
+// The subcommands, each given its already-parsed command line.
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/render_views.h"
 
 struct MapSetupOptions {
   std::string modulePath;              // empty: PluginSession::DefaultModulePath()
@@ -22,6 +24,7 @@ struct RenderOptions {
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
   std::string depthText;    // empty: the format's default
+  RenderViewOptions view;
   std::string outputPath;
   bool quiet = false;
 };
@@ -36,6 +39,27 @@ struct ParamsOptions {
   std::string writeSettingsPath;  // --write-settings FILE
 };
 
+struct LutOptions {
+  MapSetupOptions setup;
+  std::string sizeText;     // points a side; empty: 65
+  std::string domainText;   // "MIN,MAX"; empty: 0,1
+  std::string shaperText;   // "log" or empty
+  std::string formatText;   // "cube", "clf"; empty: from the output's extension
+  std::string threadsText;  // empty: all cores
+  std::string outputPath;
+  std::vector<std::string> commandLine;  // the arguments, for the file's notes
+  bool quiet = false;
+};
+
+struct EditOptions {
+  MapSetupOptions setup;
+  std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string portText;                 // empty: a free port
+  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string threadsText;              // empty: all cores
+  bool open = false;                    // start the desktop's browser
+};
+
 struct InfoOptions {
   std::string modulePath;
   bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
@@ -46,4 +70,7 @@ struct InfoOptions {
 int RunRender(const RenderOptions& options);
 int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
+int RunLut(const LutOptions& options);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// Serves the editor until Ctrl-C or SIGTERM.
+int RunEdit(const EditOptions& options);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kSubcommands[] = {"render", "eval", "params", "info"};
+const char* const kSubcommands[] = {"render", "eval", "lut", "params", "info", "edit"};
 
 void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset) {
   command.add_option("--scene", setup.scenePath, "Start from a scene saved with render --save-scene, e.g. --scene grade.hws")
@@ -46,7 +46,9 @@ void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset)
 
 std::string SubcommandSuggestion(const std::string& word) {
   std::vector<std::string> names(std::begin(kSubcommands), std::end(kSubcommands));
-  return "did you mean " + NearestNames(word, names, 1).front() + "? (subcommands: render, eval, params, info)";
+  std::string all;
+  for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
+  return "did you mean " + NearestNames(word, names, 1).front() + "? (subcommands: " + all + ")";
 }
 
 }  // namespace
@@ -70,8 +72,10 @@ int main(int argc, char** argv) {
       "  huewright render --preset demo -o demo.png    the chart under our demo grade\n"
       "  huewright render --background photo.jpg --set inputGamma=0.8 -o graded.exr\n"
       "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
+      "  huewright lut --preset demo -o demo.cube     the demo grade as a 3D LUT\n"
       "  huewright params --scene grade.hws\n"
       "  huewright info\n"
+      "  huewright edit --background photo.exr\n"
       "Each subcommand has its own --help. Exit status: 0 success, 1 failure, 2 usage error.");
 
   RenderOptions render;
@@ -105,6 +109,20 @@ int main(int argc, char** argv) {
                             "Sample depth: 8 or 16 (png), 8 (jpg), 8, 16, half or float (tif; default 16), half or "
                             "float (exr; default float), e.g. --depth 16")
       ->type_name("D");
+  renderCommand->add_option("--view", render.view.viewText,
+                            "What to show: graded (default); ranges, the weights of the shadows (blue), midtones "
+                            "(green) and highlights (red) that the grade's range adjustments give each pixel, so a "
+                            "deep shadow is blue, a middle grey green, a highlight red and a pixel between two ranges "
+                            "their mix; split, the ungraded background left of the line beside the graded picture; "
+                            "difference, |graded - ungraded| times the scale, alpha 1. E.g. --view ranges")
+      ->type_name("VIEW");
+  renderCommand->add_option("--split", render.view.splitText,
+                            "With --view split: where the line lies, 0 (all graded) to 1 (all ungraded) across the "
+                            "picture; pixels whose centre lies left of it are ungraded (default 0.5), e.g. --split 0.3")
+      ->type_name("F");
+  renderCommand->add_option("--difference-scale", render.view.differenceScaleText,
+                            "With --view difference: the gain on the difference (default 4), e.g. --difference-scale 10")
+      ->type_name("K");
   renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
   renderCommand->add_option("-o,--output", render.outputPath,
                             "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png")
@@ -136,6 +154,42 @@ int main(int argc, char** argv) {
       "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
       "  huewright eval --scene grade.hws < samples.txt > colours.txt");
 
+  LutOptions lut;
+  CLI::App* lutCommand = app.add_subcommand(
+      "lut",
+      "Write the map's grade as a 3D LUT for compositors, editing suites and OpenColorIO: the map is shaded over an "
+      "RGB lattice with the lattice as the background, and the red, green and blue it gives are written, red "
+      "varying fastest. A LUT holds only a grade that depends on the background's colour alone: a channel that "
+      "reads a foreground image, or the background's alpha, is refused. It keeps RGB only (alpha is dropped), and "
+      "readers clamp input values outside the domain to it.");
+  AddSetupOptions(*lutCommand, lut.setup, true);
+  lutCommand->add_option("--size", lut.sizeText, "Lattice points a side, 2 to 129 (default 65), e.g. --size 33")
+      ->type_name("N");
+  lutCommand->add_option("--domain", lut.domainText,
+                         "Input range the lattice spans (default 0,1); wider for footage beyond 0..1, e.g. --domain -0.1,8")
+      ->type_name("MIN,MAX");
+  lutCommand->add_option("--shaper", lut.shaperText,
+                         "Put a 1D log shaper before the lattice, so it spends its points evenly over the top 8 "
+                         "stops of a wide domain, e.g. --shaper log")
+      ->type_name("log");
+  lutCommand->add_option("--format", lut.formatText,
+                         "cube (.cube, the common form) or clf (the Academy's Common LUT Format); default from the "
+                         "output's extension, e.g. --format clf")
+      ->type_name("F");
+  lutCommand->add_option("--threads", lut.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
+      ->type_name("N");
+  lutCommand->add_flag("--quiet", lut.quiet, "No summary line, e.g. --quiet");
+  lutCommand->add_option("-o,--output", lut.outputPath, "Output LUT file (written whole or not at all), e.g. -o grade.cube")
+      ->type_name("OUT")
+      ->required();
+  lutCommand->footer(
+      "Examples:\n"
+      "  huewright lut --preset demo -o demo.cube\n"
+      "  huewright lut --scene grade.hws --size 33 -o grade.cube\n"
+      "  huewright lut --set inputGamma=0.8 --domain 0,16 --shaper log -o wide.cube\n"
+      "  huewright lut --preset demo --format clf -o demo.clf\n"
+      "  ocioconvert --lut demo.cube photo.png graded.png     (OpenColorIO applying it)");
+
   ParamsOptions params;
   CLI::App* paramsCommand = app.add_subcommand(
       "params", "List the map's 50 parameters: ID, internal name, display name, type, value, default, range, items.");
@@ -150,6 +204,34 @@ int main(int argc, char** argv) {
       "  huewright params --scene grade.hws --time 160\n"
       "  huewright params --preset demo\n"
       "  huewright params --scene grade.hws --write-settings shot12.grade");
+
+  EditOptions edit;
+  CLI::App* editCommand = app.add_subcommand(
+      "edit",
+      "Edit the map in the browser: serves the map's own panel and a live preview of the background on 127.0.0.1 "
+      "and prints the address to open (it holds a secret token). Files are opened and saved only inside the folder "
+      "the editor was started in. Ctrl-C stops it; unsaved edits are written to an autosave scene beside the "
+      "background.");
+  editCommand->add_option("--background", edit.backgroundPath, "Background image (input 1), e.g. --background photo.exr")
+      ->type_name("IMG");
+  editCommand->add_option("--foreground", edit.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
+      ->type_name("IMG");
+  editCommand->add_option("--foreground-b", edit.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
+      ->type_name("IMG");
+  AddSetupOptions(*editCommand, edit.setup, true);
+  editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
+  editCommand->add_option("--preview", edit.previewText,
+                          "The box the preview is fitted into (default 1024x1024; never larger than the background), "
+                          "e.g. --preview 1280x720")
+      ->type_name("WxH");
+  editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
+      ->type_name("N");
+  editCommand->add_flag("--open", edit.open, "Also open the address in the desktop's browser, e.g. --open");
+  editCommand->footer(
+      "Examples:\n"
+      "  huewright edit --background photo.exr\n"
+      "  huewright edit --scene grade.hws --open\n"
+      "  huewright edit --background shot.png --preset demo --port 8642");
 
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "
@@ -186,12 +268,18 @@ int main(int argc, char** argv) {
   }
 
   try {
-    render.setup.modulePath = eval.setup.modulePath = params.setup.modulePath = modulePath;
+    render.setup.modulePath = eval.setup.modulePath = lut.setup.modulePath = params.setup.modulePath =
+        edit.setup.modulePath = modulePath;
     if (renderCommand->parsed()) return RunRender(render);
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
+    if (lutCommand->parsed()) {
+      lut.commandLine.assign(argv + 1, argv + argc);
+      return RunLut(lut);
+    }
     if (paramsCommand->parsed()) return RunParams(params, stdout);
     info.modulePath = modulePath;
     if (infoCommand->parsed()) return RunInfo(info, stdout);
+    if (editCommand->parsed()) return RunEdit(edit);
   } catch (const ToolError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());

@@ -54,6 +54,9 @@ bool PanelSession::EditNumber(const ParamDef& def, float value) {
 }
 
 bool PanelSession::PickColor(const ParamDef& def, const Color& color) {
+  // No colour picker gives a component below 0; through a tint's swatch such a colour would set a strength
+  // beyond its range.
+  if (color.r < 0.0f || color.g < 0.0f || color.b < 0.0f) return false;
   HWND control = def.controlType == TYPE_COLORSWATCH ? ControlOf(def) : nullptr;
   if (!IsClass(control, kColorSwatchClass)) return false;
   UserPickColor(window_, control->id, AColor(color, PanelSwatchColor(window_, control->id).a));

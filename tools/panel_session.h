@@ -29,7 +29,8 @@ class PanelSession {
   HWND ControlOf(const ParamDef& def) const;
 
   // The user's edit of the parameter's control: typing a number, picking a colour (the swatch keeps its alpha),
-  // choosing a list item, clicking a check box. False when the panel has no such control for the parameter.
+  // choosing a list item, clicking a check box. False when the panel has no such control for the parameter, or
+  // for a colour with a component below 0, which no user can pick.
   bool EditNumber(const ParamDef& def, float value);
   bool PickColor(const ParamDef& def, const Color& color);
   bool ChooseListItem(const ParamDef& def, int index);

@@ -21,7 +21,7 @@ std::string LooseText(std::string_view text) {
 }
 
 ToolError BadValue(const ParameterInfo& parameter, const std::string& text, const std::string& problem) {
-  return UsageError(parameter.internalName + "=" + text + ": " + problem,
+  return UsageError(parameter.internalName + "=" + PrintableText(text) + ": " + problem,
                     "give " + parameter.internalName + " " + AcceptedValuesText(parameter));
 }
 
@@ -54,13 +54,13 @@ int ListIndex(const ParameterInfo& parameter, const std::string& text) {
 ParameterAssignment SplitAssignment(const std::string& text) {
   const auto equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
-    throw UsageError("--set \"" + text + "\" is not NAME=VALUE", "write it like --set blend=0.5");
+    throw UsageError("--set \"" + PrintableText(text) + "\" is not NAME=VALUE", "write it like --set blend=0.5");
   }
   ParameterAssignment assignment;
   assignment.name = std::string(TrimSpaces(std::string_view(text).substr(0, equals)));
   assignment.value = std::string(TrimSpaces(std::string_view(text).substr(equals + 1)));
   if (assignment.name.empty()) {
-    throw UsageError("--set \"" + text + "\" names no parameter", "write it like --set blend=0.5");
+    throw UsageError("--set \"" + PrintableText(text) + "\" names no parameter", "write it like --set blend=0.5");
   }
   return assignment;
 }
@@ -146,7 +146,7 @@ void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const
     default: break;
   }
   if (!written) {
-    throw UsageError("the map refused " + assignment.name + "=" + assignment.value,
+    throw UsageError("the map refused " + PrintableText(assignment.name + "=" + assignment.value),
                      "give " + AcceptedValuesText(parameter));
   }
 }

@@ -77,7 +77,7 @@ const ParameterInfo* ParameterCatalog::Find(std::string_view internalName) const
 const ParameterInfo& ParameterCatalog::FindOrExplain(std::string_view internalName) const {
   if (const ParameterInfo* parameter = Find(internalName)) return *parameter;
   const auto nearest = NearestNames(internalName, InternalNames());
-  throw UsageError("unknown parameter \"" + std::string(internalName) + "\"",
+  throw UsageError("unknown parameter \"" + PrintableText(internalName) + "\"",
                    "did you mean " + JoinAlternatives(nearest) + "? (huewright params lists all " +
                        std::to_string(parameters_.size()) + ")");
 }

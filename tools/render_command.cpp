@@ -7,6 +7,7 @@
 #include "tools/commands.h"
 #include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
+#include "tools/image_submap.h"
 #include "tools/map_setup.h"
 #include "tools/parallel_shading.h"
 #include "tools/progress_bar.h"
@@ -42,26 +43,12 @@ PictureSize ParseSizeOption(const std::string& text) {
   return {*width, *height};
 }
 
-// The picture becomes the map's sub-map in `slot`, sampled by UV; the pixels move, they are not copied. With a
-// file, the sub-map is one that a scene stores by that file's name.
-void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role, const std::string& file = "") {
-  if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
-    throw Failure(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
-                  "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
-  }
-  ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);
-  if (!subMap->SetImage(image.width, image.height, std::move(image.pixels))) {
-    subMap->DeleteThis();
-    throw Failure("the host refused " + role, "use a smaller picture");
-  }
-  map.SetSubTexmap(slot, subMap);
-}
-
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
   // Everything that can be refused is checked before the slow work starts.
   const bool sizeGiven = !options.sizeText.empty();
+  const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
   const SampleDepth depth = options.depthText.empty() ? SampleDepth::formatDefault : ParseSampleDepth(options.depthText);
@@ -112,8 +99,9 @@ int RunRender(const RenderOptions& options) {
   ShadingResult shading;
   {
     ProgressBar bar("rendering", !options.quiet && ProgressBar::StderrIsTerminal());
+    const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
     shading = ShadeRowsInOrder(
-        map, request, windowRows,
+        viewMap ? *viewMap : map, request, windowRows,
         [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
         [&](double fraction) { bar.Show(fraction); });
   }

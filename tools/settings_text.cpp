@@ -20,8 +20,7 @@ SettingsText Refuse(SettingsText parsed, int lineNumber, std::string problem, st
 
 // A short, printable quotation of a bad line for the message.
 std::string Quote(std::string_view line) {
-  std::string quoted;
-  for (char c : line.substr(0, 60)) quoted += (c >= ' ' && c != '\x7f') ? c : '?';
+  std::string quoted = PrintableText(line.substr(0, 60));
   if (line.size() > 60) quoted += "...";
   return "\"" + quoted + "\"";
 }
@@ -55,7 +54,7 @@ SettingsText ParseSettingsText(std::string_view text) {
     if (setting.name.empty()) return Refuse(std::move(parsed), lineNumber, Quote(line) + " names no parameter");
     for (char c : setting.name) {
       if (!IsNameCharacter(c)) {
-        return Refuse(std::move(parsed), lineNumber, "\"" + setting.name + "\" is not a parameter name",
+        return Refuse(std::move(parsed), lineNumber, Quote(setting.name) + " is not a parameter name",
                       "use an internal name from huewright params, e.g. inputGamma=0.8");
       }
     }

@@ -19,6 +19,10 @@ std::string FormatFloat9g(float value);
 // The shortest text that reads back as the same float; for people.
 std::string FormatFloatShort(float value);
 
+// The text with each control character (a line break, a carriage return, an escape) shown as '?', for quoting
+// what a user typed in a one-line message.
+std::string PrintableText(std::string_view text);
+
 // Removes leading and trailing spaces and tabs.
 std::string_view TrimSpaces(std::string_view text);
 std::string ToLower(std::string_view text);

@@ -249,7 +249,9 @@ RcLexer::RcLexer(const std::string& path) { OpenSource(path, nullptr); }
 
 void RcLexer::OpenSource(const std::string& path, const RcLocation* includedFrom) {
   std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) {
+  // The error-code forms: a name the system refuses (too long, say) is a file that cannot be opened, not a throw.
+  std::error_code ignored;
+  if (!in || std::filesystem::is_directory(path, ignored)) {
     if (includedFrom != nullptr) throw RcError(*includedFrom, "cannot open include file '" + path + "'");
     throw std::runtime_error("cannot open resource script '" + path + "'");
   }
@@ -335,7 +337,8 @@ void RcLexer::HandleDirective(const std::string& line, const RcLocation& where) 
     const std::filesystem::path file =
         std::filesystem::path(sources_.back().scanner.File()).parent_path() / rest.substr(open + 1, close - open - 1);
     // System headers only supply the Windows style names, which the compiler knows already.
-    if (closer == '>' && !std::filesystem::is_regular_file(file)) return;
+    std::error_code ignored;
+    if (closer == '>' && !std::filesystem::is_regular_file(file, ignored)) return;
     OpenSource(file.string(), &where);
     return;
   }

@@ -10,11 +10,27 @@ struct RcLocation {
   int line = 0;
 };
 
+// Script text quoted in a message may hold control characters (a backslash before a line break, a stray carriage
+// return); they are shown as \xNN so the message stays on one line.
+inline std::string RcPrintable(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string printable;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      printable += c;
+    } else {
+      printable.append("\\x").append(1, kDigits[byte >> 4]).append(1, kDigits[byte & 0xf]);
+    }
+  }
+  return printable;
+}
+
 // A fault in a script, reported as "file:line: message".
 class RcError : public std::runtime_error {
  public:
   RcError(const RcLocation& where, const std::string& message)
-      : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": " + message) {}
+      : std::runtime_error(RcPrintable(where.file + ":" + std::to_string(where.line) + ": " + message)) {}
 };
 
 struct RcString {

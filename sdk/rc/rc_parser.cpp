@@ -120,6 +120,9 @@ class Parser {
   long long Primary() {
     const RcToken token = lexer_.Next();
     if (token.kind == RcTokenKind::Number) return token.number;
+    // Unary operators and parentheses recurse; a #define repeated in its neighbours can nest them without end.
+    const NestingLevel level(nesting_);
+    if (nesting_ > kMaxNesting) throw RcError(token.where, "expression nested too deeply");
     if (IsPunctuation(token, "-")) return -Primary();
     if (IsPunctuation(token, "+")) return Primary();
     if (IsPunctuation(token, "~")) return static_cast<long long>(~static_cast<std::uint32_t>(Primary()));
@@ -375,6 +378,13 @@ class Parser {
   RcLexer lexer_;
   RcScript script_;
   std::map<unsigned, int> stringLines_;
+  static constexpr int kMaxNesting = 256;
+  int nesting_ = 0;
+  struct NestingLevel {
+    explicit NestingLevel(int& depth) : depth(depth) { ++depth; }
+    ~NestingLevel() { --depth; }
+    int& depth;
+  };
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
     std::string message;  // the whole stderr line, or its start when it ends in "..."
   };
   const Case cases[] = {
-      {{"rendr"}, 2, "unknown subcommand \"rendr\"; did you mean render? (subcommands: render, eval, params, info)"},
+      {{"rendr"}, 2, "unknown subcommand \"rendr\"; did you mean render? (subcommands: render, eval, lut, params, info, edit)"},
       {{"render", "--bogus", "-o", out}, 2, "The following argument was not expected: --bogus; see huewright render --help"},
       {{"render"}, 2, "--output is required; see huewright render --help"},
       {{}, 2, "A subcommand is required; see huewright --help"},
@@ -53,6 +53,9 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
       {{"render", "--set", "map1=photo.png", "-o", out}, 2,
        "map1=photo.png: a map parameter; give map1 an image, through --background, --foreground or --foreground-b"},
       {{"render", "--set", "blend", "-o", out}, 2, "--set \"blend\" is not NAME=VALUE; write it like --set blend=0.5"},
+      // What the user typed is quoted with its control characters shown as '?', so the message stays one line.
+      {{"render", "--set", "blend=0.5\r7", "-o", out}, 2, "blend=0.5?7: not a number; give blend a number from 0 to 1"},
+      {{"render", "--set", "ble\nnd=1", "-o", out}, 2, "unknown parameter \"ble?nd\"; did you mean ..."},
       {{"render", "--preset", "sunset", "-o", out}, 2, "unknown preset \"sunset\"; use --preset demo"},
       {{"render", "--size", "0x5", "-o", out}, 2, "--size \"0x5\" is out of range; give the size as WIDTHxHEIGHT..."},
       {{"render", "--size", "32768x32768", "-o", out}, 2, "--size \"32768x32768\" is too large; give at most 268 million..."},

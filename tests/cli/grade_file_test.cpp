@@ -44,6 +44,7 @@ TEST(SettingsText, NamesTheFirstBadLineAndKeepsNothing) {
       {"blend=0.5\ninputGamma 0.8\n", 2, "is not NAME=VALUE"},
       {"=0.5\n", 1, "names no parameter"},
       {"in put=1\n", 1, "is not a parameter name"},
+      {"in\rput=1\n", 1, "\"in?put\" is not a parameter name"},  // quoted printable, so the message stays one line
       {"blend=\n", 1, "has no value"},
       {"blend=# the value went missing\n", 1, "has no value"},
       {"blend=0.5\n\nblend=0.6\n", 3, "already set on line 1"},

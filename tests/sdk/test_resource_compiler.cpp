@@ -223,6 +223,12 @@ TEST_F(HostRcRun, MalformedScriptsStopWithFileAndLine) {
       {"#ifdef X\nSTRINGTABLE { 1 \"a\" }\n", nullptr, "bad.rc:1", "#if or #ifdef without #endif"},
       {"#include \"bad.h\"\n", "#define A 1\n\n#define A 2\n", "bad.h:3", "'A' redefined with a different value"},
       {"STRINGTABLE { FIRST \"a\" }\n", nullptr, "bad.rc:1", "unknown name 'FIRST'"},
+      // Control characters of the script are shown, not printed, so the message stays one line.
+      {"STRINGTABLE { 1 \"a\\\nb\" }\n", nullptr, "bad.rc:1", "unknown escape '\\\\x0a'"},
+      {"#\r#\r#x\n", nullptr, "bad.rc:1", "malformed directive '##\\x0d#x'"},
+      // 320 parentheses through macros: refused before the parser's recursion runs out of stack.
+      {"#define P ((((((((((((((((((((((((((((((((((((((((\n#define Q P P P P P P P P\nSTRINGTABLE { Q }\n", nullptr,
+       "bad.rc:3", "expression nested too deeply"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "bad.rc", c.script);
@@ -238,6 +244,12 @@ TEST_F(HostRcRun, MalformedScriptsStopWithFileAndLine) {
     EXPECT_FALSE(fs::exists(output)) << "no output may be left after an error: " << c.script;
     fs::remove(dir / "bad.h");
   }
+}
+
+TEST_F(HostRcRun, ASystemHeaderTheSystemCannotEvenLookUpIsSkippedLikeAMissingOne) {
+  WriteFile(dir / "long.rc", "#include <" + std::string(300, 'x') + ".h>\nSTRINGTABLE { 1 \"one\" }\n");
+  std::string errors;
+  EXPECT_EQ(Run("'" + (dir / "long.rc").string() + "' -o '" + (dir / "long.cpp").string() + "'", errors), 0) << errors;
 }
 
 TEST_F(HostRcRun, WritesTheSourceAndADepfileNamingEveryInput) {

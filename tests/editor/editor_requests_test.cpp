@@ -1,0 +1,218 @@
+// The editor's server as a browser or an attacker meets it: a real server on 127.0.0.1, cpp-httplib's client.
+
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <chrono>
+#include <thread>
+
+#include "tests/cli/scratch_folder.h"
+#include "tools/editor/editor_requests.h"
+#include "tools/editor/editor_server.h"
+#include "tools/editor/editor_session.h"
+#include "tools/image_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteSmallPicture(const std::string& path) {
+  RgbaImage image{4, 3, std::vector<float>(4 * 3 * 4, 0.25f)};
+  ImageFileWriter writer(path, SampleDepth::formatDefault);
+  writer.Write(image);
+}
+
+class EditorServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(scratch.Folder()) / "work";
+    fs::create_directories(folder);
+    fs::create_directories(fs::path(scratch.Folder()) / "outside");
+    WriteSmallPicture((folder / "inside.png").string());
+    WriteSmallPicture(scratch.Path("outside/secret.png"));
+    fs::create_directory_symlink(fs::path(scratch.Folder()) / "outside", folder / "link");
+    fs::create_symlink(fs::path(scratch.Folder()) / "outside" / "secret.png", folder / "escape.png");
+    fs::create_symlink(fs::path(scratch.Folder()) / "outside" / "planted.hws", folder / "planted.hws");
+
+    EditorSettings settings;
+    settings.folder = folder;
+    settings.previewWidth = settings.previewHeight = 64;
+    settings.toolPath = HUEWRIGHT_TOOL_PATH;
+    session = std::make_unique<EditorSession>(settings);
+    port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    requests = std::make_unique<EditorRequests>(*session, GateSettings{token, port});
+    ServeEditorRequests(server, *requests);
+    listener = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  }
+  void TearDown() override {
+    server.stop();
+    if (listener.joinable()) listener.join();
+  }
+
+  std::string Own() const { return "127.0.0.1:" + std::to_string(port); }
+  httplib::Headers Trusted() const {
+    return {{"Host", Own()}, {"Cookie", std::string(kTokenCookie) + "=" + token}, {"Origin", "http://" + Own()}};
+  }
+  int Get(const std::string& path, const httplib::Headers& headers) {
+    auto result = client->Get(path, headers);
+    return result ? result->status : -1;
+  }
+  int Post(const std::string& path, const std::string& body, const httplib::Headers& headers = {}) {
+    auto result = client->Post(path, headers.empty() ? Trusted() : headers, body, "application/x-www-form-urlencoded");
+    return result ? result->status : -1;
+  }
+
+  ScratchFolder scratch;
+  fs::path folder;
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  std::unique_ptr<EditorSession> session;
+  httplib::Server server;
+  int port = 0;
+  std::unique_ptr<EditorRequests> requests;
+  std::thread listener;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(EditorServerTest, TheTokenComesFromTheAddressOnceThenFromTheCookie) {
+  const httplib::Headers host = {{"Host", Own()}};
+  EXPECT_EQ(Get("/", host), 403);
+  EXPECT_EQ(Get("/?token=" + token.substr(1) + "0", host), 403);
+  EXPECT_EQ(Get("/api/state", {{"Host", Own()}, {"Cookie", std::string(kTokenCookie) + "=" + token + "0"}}), 403);
+  auto page = client->Get("/?token=" + token, host);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->get_header_value("Set-Cookie").find(std::string(kTokenCookie) + "=" + token), std::string::npos);
+  EXPECT_NE(page->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  EXPECT_EQ(Get("/api/state", Trusted()), 200);
+  // A token in the address does not authorise changes.
+  EXPECT_EQ(Post("/api/undo?token=" + token, "", {{"Host", Own()}, {"Origin", "http://" + Own()}}), 403);
+}
+
+TEST_F(EditorServerTest, OnlyTheLoopbackHostAndThePagesOwnOriginAreServed) {
+  const std::string cookie = std::string(kTokenCookie) + "=" + token;
+  const struct {
+    const char* host;
+    int status;
+  } hosts[] = {{"evil.example", 403}, {"127.0.0.1", 403}, {"127.0.0.1:1", 403}};
+  for (const auto& c : hosts) {
+    const std::string host = std::string(c.host) + (std::string(c.host) == "evil.example" ? ":" + std::to_string(port) : "");
+    const httplib::Headers headers = {{"Cookie", cookie}, {"Host", host}};
+    EXPECT_EQ(Get("/api/state", headers), c.status) << "Host " << c.host;
+  }
+  EXPECT_EQ(Get("/api/state", {{"Host", "localhost:" + std::to_string(port)}, {"Cookie", cookie}}), 200);
+
+  const std::string own = "http://" + Own();
+  const struct {
+    std::string origin;
+    int status;
+  } origins[] = {{"", 403}, {"null", 403}, {"http://evil.example", 403}, {"https://" + Own(), 403},
+                 {own + ".evil.example", 403}, {own, 200}};
+  for (const auto& c : origins) {
+    httplib::Headers headers = {{"Host", Own()}, {"Cookie", cookie}};
+    if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+    EXPECT_EQ(Post("/api/edit", "control=1006&action=number&value=0.5", headers), c.status) << "Origin " << c.origin;
+  }
+  auto other = client->Put("/api/edit", Trusted(), "", "text/plain");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 405);
+}
+
+TEST_F(EditorServerTest, FilesStayInsideTheFolderAndAreOfTheirKind) {
+  const struct {
+    const char* name;
+    int status;
+  } saves[] = {{"../escaped.hws", 400}, {"/tmp/absolute.hws", 400}, {"sub/../x.hws", 400}, {"grade.png", 400},
+               {"link/through.hws", 400}, {"planted.hws", 400}, {"missing/x.hws", 400}, {"", 400},
+               {"grade.hws", 200}};
+  for (const auto& c : saves) {
+    EXPECT_EQ(Post("/api/save-scene", std::string("name=") + c.name), c.status) << c.name;
+  }
+  EXPECT_TRUE(fs::is_regular_file(folder / "grade.hws"));
+  EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "escaped.hws"));
+  EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "outside" / "planted.hws"));
+  EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "outside" / "through.hws"));
+
+  const struct {
+    const char* name;
+    int status;
+  } pictures[] = {{"../outside/secret.png", 400}, {"escape.png", 400}, {"link/secret.png", 400},
+                  {"/etc/passwd", 400}, {"grade.hws", 400}, {"inside.png", 200}, {"", 200}};
+  for (const auto& c : pictures) {
+    EXPECT_EQ(Post("/api/edit", std::string("control=1042&action=map&value=") + c.name), c.status) << c.name;
+  }
+  auto listing = client->Get("/api/files?kind=image", Trusted());
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->body, "[\"inside.png\"]");
+}
+
+TEST_F(EditorServerTest, AGradeAndALutAreWrittenOnlyUnderTheirOwnKinds) {
+  ASSERT_EQ(Post("/api/edit", "control=1006&action=number&value=0.5"), 200);
+  EXPECT_EQ(Post("/api/save-grade", "name=shot.cube"), 400);
+  EXPECT_EQ(Post("/api/export-lut", "name=shot.grade"), 400);
+  EXPECT_EQ(Post("/api/export-lut", "name=../shot.cube"), 400);
+  ASSERT_EQ(Post("/api/save-grade", "name=shot.grade"), 200);
+  EXPECT_NE(ReadTextFile((folder / "shot.grade").string()).find("blend=0.5"), std::string::npos);
+  ASSERT_EQ(Post("/api/export-lut", "name=shot.cube"), 200);
+  EXPECT_NE(ReadTextFile((folder / "shot.cube").string()).find("LUT_3D_SIZE 65"), std::string::npos);
+  // A grade the lut command refuses (red from the background's alpha) comes back with its reason, and no file.
+  ASSERT_EQ(Post("/api/edit", "control=1000&action=list&value=4"), 200);
+  auto refused = client->Post("/api/export-lut", Trusted(), "name=alpha.cube", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+  EXPECT_NE(refused->body.find("alpha"), std::string::npos) << refused->body;
+  EXPECT_FALSE(fs::exists(folder / "alpha.cube"));
+}
+
+TEST_F(EditorServerTest, OversizedRequestsAreRefused) {
+  EXPECT_EQ(Post("/api/edit", "control=1006&action=number&value=" + std::string(kMaxRequestBodyBytes, '1')), 413);
+  EXPECT_EQ(Get("/" + std::string(kMaxRequestPathBytes + 10, 'a'), Trusted()), 413);
+  std::string manyFields;
+  for (std::size_t i = 0; i <= kMaxFormFields; ++i) manyFields += "f" + std::to_string(i) + "=1&";
+  EXPECT_EQ(Post("/api/edit", manyFields), 400);
+  httplib::Headers large = Trusted();
+  large.emplace("X-Padding", std::string(kMaxRequestHeaderBytes, 'p'));
+  EXPECT_NE(Get("/api/state", large), 200);
+}
+
+TEST_F(EditorServerTest, EditsAreTheHostsUserEditsAndUndoRestoresThem) {
+  ASSERT_EQ(Post("/api/edit", "control=1047&action=color&value=0,1,0"), 200);
+  auto state = client->Get("/api/state", Trusted());
+  ASSERT_TRUE(state);
+  // The shadows tint and strength fields show the picked green's hue and saturation.
+  EXPECT_NE(state->body.find("{\"id\":1020,\"value\":0.333333"), std::string::npos) << state->body;
+  EXPECT_NE(state->body.find("{\"id\":1022,\"value\":1,\"text\":\"1.000\"}"), std::string::npos) << state->body;
+  EXPECT_NE(state->body.find("\"canUndo\":true"), std::string::npos);
+  const struct {
+    const char* body;
+  } refused[] = {{"control=9999&action=number&value=1"}, {"control=1047&action=number&value=1"},
+                 {"control=1020&action=number&value=nan"}, {"control=1004&action=list&value=9"},
+                 {"control=1047&action=color&value=1,2"}, {"control=1020&action=jump&value=1"}, {"action=number"}};
+  for (const auto& c : refused) EXPECT_EQ(Post("/api/edit", c.body), 400) << c.body;
+  ASSERT_EQ(Post("/api/undo", ""), 200);
+  state = client->Get("/api/state", Trusted());
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->body.find("{\"id\":1020,\"value\":0,\"text\":\"0.000\"}"), std::string::npos) << state->body;
+}
+
+TEST_F(EditorServerTest, APreviewForAnOlderGenerationIsDropped) {
+  auto preview = client->Get("/api/preview?generation=1", Trusted());
+  ASSERT_TRUE(preview);
+  ASSERT_EQ(preview->status, 200);
+  const int width = std::stoi(preview->get_header_value("X-Preview-Width"));
+  const int height = std::stoi(preview->get_header_value("X-Preview-Height"));
+  EXPECT_EQ(preview->body.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  ASSERT_EQ(Post("/api/edit", "control=1006&action=number&value=0.5"), 200);
+  preview = client->Get("/api/preview?generation=1", Trusted());
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->status, 409);
+  preview = client->Get("/api/preview?generation=2", Trusted());
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->status, 200);
+  EXPECT_EQ(preview->get_header_value("X-Preview-Generation"), "2");
+}
+
+}  // namespace

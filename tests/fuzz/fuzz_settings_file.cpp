@@ -1,0 +1,125 @@
+// Grade files (--settings): the text parsed as the reader parses it, then applied to a fresh map through its open
+// panel as the tool applies it. A refused file names one line and says what is wrong in one line; a grade the
+// tool writes from the map (params --write-settings) reads back, and applied to another fresh map gives the
+// same grade again, but for a tint's colour: typing the tint's numbers after its colour re-derives the colour
+// from them, which may move it by a rounding step (the numbers, which the grade uses, stay exact).
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sdk/param_block.h"
+#include "sdk/texmap.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tools/panel_session.h"
+#include "tools/parameter_catalog.h"
+#include "tools/plugin_session.h"
+#include "tools/settings_file.h"
+#include "tools/settings_text.h"
+#include "tools/tool_error.h"
+#include "tools/value_text.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input
+  return 0;
+}
+
+namespace {
+
+bool OneLine(std::string_view text) { return !text.empty() && text.find_first_of("\r\n") == std::string_view::npos; }
+
+struct MapDeleter {
+  void operator()(Texmap* map) const { map->DeleteThis(); }
+};
+using MapPointer = std::unique_ptr<Texmap, MapDeleter>;
+
+MapPointer FreshMap() {
+  MapPointer map(fuzz::Session().CreateMap());
+  fuzz::Check(map != nullptr, "the module made no map");
+  return map;
+}
+
+// Applies the lines as --settings does; false when the tool refuses one of them.
+bool Apply(Texmap& map, const ParameterCatalog& catalog, const std::vector<SettingsLine>& lines) {
+  PanelSession panel(map, 0);
+  try {
+    ApplySettingsLines(*map.GetParamBlock(0), catalog, "grade", lines, 0, &panel);
+    return true;
+  } catch (const ToolError& error) {
+    fuzz::Check(error.Status() == ExitStatus::usage, "a bad grade line is not a usage error");
+    if (!OneLine(error.what())) fuzz::Fail(std::string("a bad grade line's message is not one line: ") + error.what());
+    return false;
+  }
+}
+
+bool IsTintColour(std::string_view name) {
+  return name == "masterTint" || name == "lowTint" || name == "midTint" || name == "highlightTint";
+}
+
+// Within a few rounding steps of the colour's largest component, which the conversions scale by.
+bool NearlySameColour(const std::string& a, const std::string& b) {
+  std::vector<float> x, y;
+  for (auto [text, out] : {std::pair{&a, &x}, std::pair{&b, &y}}) {
+    std::istringstream parts(*text);
+    for (std::string part; std::getline(parts, part, ',');) {
+      const auto value = ParseFloat(part);
+      if (!value) return false;
+      out->push_back(*value);
+    }
+  }
+  if (x.size() != 3 || y.size() != 3) return false;
+  float largest = 1.0f;
+  for (const float v : x) largest = std::fmax(largest, std::fabs(v));
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!(std::fabs(x[i] - y[i]) <= 1e-6f * largest)) return false;
+  }
+  return true;
+}
+
+// The same lines, the tint colours allowed a rounding step.
+bool SameGrade(const SettingsText& a, const SettingsText& b) {
+  if (a.lines.size() != b.lines.size()) return false;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const SettingsLine& x = a.lines[i];
+    const SettingsLine& y = b.lines[i];
+    if (x.name != y.name) return false;
+    if (x.value != y.value && !(IsTintColour(x.name) && NearlySameColour(x.value, y.value))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PluginSession& session = fuzz::Session();
+  static const ParameterCatalog catalog(session.BlockDesc(), session.ModuleInstance());
+  const long liveBefore = HostHeapLiveObjects();
+
+  const SettingsText parsed = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (parsed.errorLine != 0) {
+    fuzz::Check(parsed.lines.empty() && parsed.errorLine > 0, "a refused grade keeps lines or names no line");
+    if (!OneLine(parsed.problem) || !OneLine(parsed.fix)) fuzz::Fail("a grade's refusal is not one line: " + parsed.problem);
+    return 0;
+  }
+  {
+    const MapPointer graded = FreshMap();
+    const MapPointer fresh = FreshMap();
+    if (Apply(*graded, catalog, parsed.lines)) {
+      const std::string written =
+          NonDefaultSettingsText(*graded->GetParamBlock(0), *fresh->GetParamBlock(0), catalog, 0);
+      const SettingsText reread = ParseSettingsText(written);
+      if (reread.errorLine != 0) fuzz::Fail("a written grade does not read back: " + reread.problem + "\n" + written);
+      const MapPointer again = FreshMap();
+      if (!Apply(*again, catalog, reread.lines)) fuzz::Fail("a written grade is refused:\n" + written);
+      const std::string rewritten =
+          NonDefaultSettingsText(*again->GetParamBlock(0), *fresh->GetParamBlock(0), catalog, 0);
+      if (!SameGrade(reread, ParseSettingsText(rewritten))) fuzz::Fail("a written grade gives another grade:\n" + written + "---\n" + rewritten);
+    }
+  }
+  fuzz::Check(HostHeapLiveObjects() == liveBefore, "the maps left host objects behind");
+  return 0;
+}

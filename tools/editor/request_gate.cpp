@@ -1,0 +1,66 @@
+#include "tools/editor/request_gate.h"
+
+#include <cstdio>
+
+#include "tools/tool_error.h"
+
+std::string NewSessionToken() {
+  unsigned char bytes[16];
+  std::FILE* source = std::fopen("/dev/urandom", "rb");
+  const bool read = source != nullptr && std::fread(bytes, 1, sizeof bytes, source) == sizeof bytes;
+  if (source != nullptr) std::fclose(source);
+  if (!read) throw Failure("cannot read random bytes from /dev/urandom for the editor's token", "check /dev/urandom");
+  static const char digits[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += digits[byte >> 4];
+    token += digits[byte & 15];
+  }
+  return token;
+}
+
+bool SameSecret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+bool CarriesToken(const HttpRequest& request, const std::string& token) {
+  if (token.empty()) return false;
+  if (const auto cookie = CookieValue(request.Header("cookie"), kTokenCookie); cookie && SameSecret(*cookie, token)) {
+    return true;
+  }
+  const auto query = request.query.find("token");
+  return request.method == "GET" && query != request.query.end() && SameSecret(query->second, token);
+}
+
+namespace {
+
+bool IsLoopbackHost(const std::string& host, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+}
+
+bool IsOwnOrigin(const std::string& origin, int port) {
+  const std::string prefix = "http://";
+  return origin.compare(0, prefix.size(), prefix) == 0 && IsLoopbackHost(origin.substr(prefix.size()), port);
+}
+
+}  // namespace
+
+std::optional<HttpResponse> GateRefusal(const HttpRequest& request, const GateSettings& settings) {
+  std::size_t headerBytes = 0;
+  for (const auto& [name, value] : request.headers) headerBytes += name.size() + value.size() + 4;
+  if (request.path.size() > kMaxRequestPathBytes || headerBytes > kMaxRequestHeaderBytes) {
+    return TextResponse(413, "request too large");
+  }
+  if (request.body.size() > kMaxRequestBodyBytes) return TextResponse(413, "request body too large");
+  if (request.method != "GET" && request.method != "POST") return TextResponse(405, "only GET and POST");
+  if (!IsLoopbackHost(request.Header("host"), settings.port)) return TextResponse(403, "foreign Host");
+  if (request.method == "POST" && !IsOwnOrigin(request.Header("origin"), settings.port)) {
+    return TextResponse(403, "foreign or missing Origin");
+  }
+  if (!CarriesToken(request, settings.token)) return TextResponse(403, "missing or wrong token");
+  return std::nullopt;
+}

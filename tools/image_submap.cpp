@@ -1,0 +1,23 @@
+#include "tools/image_submap.h"
+
+#include "sdk/stand_in_texmaps.h"
+#include "sdk/texmap.h"
+#include "tools/image_file_texmap.h"
+#include "tools/tool_error.h"
+
+ImageTexmap* MakeImageSubMap(RgbaImage image, const std::string& role, const std::string& file) {
+  if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
+    throw Failure(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
+                  "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
+  }
+  ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);
+  if (!subMap->SetImage(image.width, image.height, std::move(image.pixels))) {
+    subMap->DeleteThis();
+    throw Failure("the host refused " + role, "use a smaller picture");
+  }
+  return subMap;
+}
+
+void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role, const std::string& file) {
+  map.SetSubTexmap(slot, MakeImageSubMap(std::move(image), role, file));
+}
