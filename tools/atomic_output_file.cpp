@@ -64,6 +64,9 @@ mode_t CurrentUmask() {
 }  // namespace
 
 void InstallOutputCleanupOnSignals() {
+  // Past a file-size limit (ulimit -f) a write then fails with EFBIG, reported like a full disk, instead of the
+  // signal killing the process with its temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndDie;
@@ -90,17 +93,24 @@ AtomicOutputFile::AtomicOutputFile(std::string targetPath) : targetPath_(std::mo
   }
   // mkstemp makes the file private; the finished output gets the permissions any new file would.
   fchmod(descriptor, static_cast<mode_t>(0666) & ~CurrentUmask());
-  close(descriptor);
+  descriptor_ = descriptor;
   temporaryPath_ = pattern;
   signalSlot_ = ClaimSignalSlot(temporaryPath_);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {
+  if (descriptor_ >= 0) close(descriptor_);
   if (!committed_) unlink(temporaryPath_.c_str());
   ReleaseSignalSlot(signalSlot_);
 }
 
 void AtomicOutputFile::Commit() {
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (descriptor >= 0 && close(descriptor) != 0) {
+    const std::string reason = std::strerror(errno);
+    throw Failure("cannot write \"" + targetPath_ + "\": " + reason, "check the output path, free space and permissions");
+  }
   if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     throw Failure("cannot replace \"" + targetPath_ + "\" (" + reason + ")", "check the output path and its permissions");

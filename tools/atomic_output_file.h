@@ -15,12 +15,16 @@ class AtomicOutputFile {
 
   const std::string& TemporaryPath() const { return temporaryPath_; }
   const std::string& TargetPath() const { return targetPath_; }
-  // Renames the temporary file over the target; throws ToolError (failure) when that fails.
+  // The temporary file, open for reading and writing until Commit.
+  int Descriptor() const { return descriptor_; }
+  // Closes the temporary file and renames it over the target; throws ToolError (failure) when either fails, for
+  // some file systems report a failed write only when the file is closed.
   void Commit();
 
  private:
   std::string targetPath_;
   std::string temporaryPath_;
+  int descriptor_ = -1;
   int signalSlot_ = -1;
   bool committed_ = false;
 };

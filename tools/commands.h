@@ -19,11 +19,16 @@ struct MapSetupOptions {
 struct RenderOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
+  std::string backgroundLayer, foregroundLayer, foregroundBLayer;  // empty: the unnamed layer
   std::string saveScenePath;
   bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"
   std::string threadsText;  // empty: all cores
-  std::string depthText;    // empty: the format's default
+  std::string depthText;    // empty: the source's data format where the output holds it
+  bool alpha = false;       // --alpha: write the map's alpha even when the source has none
+  bool noAlpha = false;     // --no-alpha
+  std::string compressionText;  // empty: the source's when the formats match, else the format's default
+  bool force = false;       // --force: an output may replace an input
   RenderViewOptions view;
   std::string outputPath;
   bool quiet = false;

@@ -1,51 +1,108 @@
 #pragma once
-// Reading and writing pictures through OpenImageIO: PNG, JPEG, TIFF and OpenEXR (reading takes whatever
-// OpenImageIO reads). Values are taken as stored: 8- and 16-bit samples map to 0..1, floats stay unclamped, no
-// colour-space conversion, unassociated alpha stays unassociated.
+// Reading and writing pictures through OpenImageIO: PNG, JPEG, TIFF and OpenEXR out, whatever OpenImageIO reads
+// in. Pixels travel as float RGBA with straight (unassociated) colour; what the file held besides (data format,
+// channels, alpha association, windows, colour space, compression, metadata) travels beside them as PictureTraits,
+// so that an output can keep it. No colour-space conversion happens here.
+
+#include <OpenImageIO/imageio.h>
 
 #include <memory>
 #include <string>
 
 #include "tools/rgba_image.h"
 
-// Reads the first picture of the file as float RGBA: grey becomes r = g = b, missing alpha becomes 1.
-// `role` names the input in messages ("background image"). Throws ToolError (failure) when it cannot.
-RgbaImage ReadImageFile(const std::string& path, const std::string& role);
-
 enum class SampleDepth { formatDefault, uint8, uint16, half, float32 };
 
 // "8", "16", "half", "float"; throws ToolError (usage) otherwise.
 SampleDepth ParseSampleDepth(const std::string& text);
 
+// What a picture file held besides its pixels. A default-made one describes the built-in chart: RGBA, no file
+// format, values meant for a display.
+struct PictureTraits {
+  std::string formatName;                           // OpenImageIO's name ("png", "openexr"); empty: no file
+  SampleDepth depth = SampleDepth::formatDefault;  // data format of the colour channels as stored
+  bool hasAlpha = true;
+  bool associatedAlpha = false;  // the file stored colour premultiplied by alpha
+  std::string colorSpace = "sRGB";  // what the values are; empty when unknown
+  // The data window's origin and the display window (OpenEXR's terms); a zero display size means "the data window".
+  int x = 0, y = 0;
+  int displayX = 0, displayY = 0, displayWidth = 0, displayHeight = 0;
+  std::string compression;           // as OpenImageIO names it ("piz", "zip"); empty: the writer's default
+  OIIO::ParamValueList metadata;     // descriptive attributes (Exif, IPTC, DateTime, ...), carried over
+};
+
+// The header attribute that carries the colour space in OpenEXR files, whose reader in OpenImageIO 2.4 ignores
+// its own tag.
+inline constexpr const char* kColorSpaceName = "colorSpace";
+
+struct InputPicture {
+  RgbaImage image;  // the chosen channels of the data window; grey becomes r = g = b, missing alpha 1
+  PictureTraits traits;
+};
+
+// Reads the first picture of the file. Channels are found by name: R, G, B and A (or Y and A for grey) of the
+// unnamed layer, or of `layer` ("diffuse" for diffuse.R, ...). Premultiplied colour is divided by alpha. `role`
+// names the input in messages ("background image"). Throws ToolError (failure) when the file cannot be read whole,
+// a reader's warning about damaged data included, or holds no such channels (the message lists its layers and
+// names `layerOption`, the option that picks one).
+InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer = "",
+                             const std::string& layerOption = "--layer");
+
+// What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
+PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
+
+// The pixels alone (straight colour), for callers that keep nothing else of the file.
+inline RgbaImage ReadImageFile(const std::string& path, const std::string& role) {
+  return ReadPictureFile(path, role).image;
+}
+
+// How the user asked the output to differ from its source.
+struct OutputSettings {
+  SampleDepth depth = SampleDepth::formatDefault;  // formatDefault: the source's where the format holds it
+  enum class Alpha { asSource, add, drop } alpha = Alpha::asSource;
+  std::string compression;  // empty: the source's when formats match, else the format's default
+};
+
 class AtomicOutputFile;
 
-// An output picture file: checks the format and depth and claims a temporary file beside the target when made,
-// so a bad output path fails before any rendering. Rows are written as they come (Begin, WriteRows in order,
-// Finish), so a render need not hold the whole picture; Finish renames the file over the target.
+// An output picture file: checks the format and settings and claims a temporary file beside the target when made,
+// so a bad output fails before any rendering. Rows are written as they come (Begin, WriteRows in order, Finish),
+// so a render need not hold the whole picture; Finish renames the file over the target. Every write and close is
+// checked: a failure throws, and the temporary file is gone once the writer is.
 class ImageFileWriter {
  public:
-  ImageFileWriter(const std::string& path, SampleDepth depth);  // throws ToolError
+  ImageFileWriter(const std::string& path, const OutputSettings& settings);  // throws ToolError
+  ImageFileWriter(const std::string& path, SampleDepth depth) : ImageFileWriter(path, OutputSettings{depth, {}, {}}) {}
   ~ImageFileWriter();
   ImageFileWriter(const ImageFileWriter&) = delete;
   ImageFileWriter& operator=(const ImageFileWriter&) = delete;
 
-  // Each throws ToolError (failure); on failure the target is untouched and no temporary file is left once the
-  // writer is gone.
-  void Begin(int width, int height);
-  // rowCount rows of float RGBA, width * 4 floats each, starting where the last call stopped.
+  // Decides the file's layout from the settings and the source's traits and opens it: the source's windows are
+  // kept as given (clear them for a picture of another size). Each throws ToolError (failure).
+  void Begin(int width, int height, const PictureTraits& source = {});
+  // rowCount rows of float RGBA with straight colour, width * 4 floats each, starting where the last call stopped.
   void WriteRows(int firstRow, int rowCount, const float* rgba);
   void Finish();
   // Begin, all rows, Finish.
-  void Write(const RgbaImage& image);
+  void Write(const RgbaImage& image, const PictureTraits& source = {});
   const std::string& Path() const { return path_; }
-  // "png 8-bit RGBA", for the summary line.
+  // "png 8-bit RGBA", for the summary line; complete after Begin.
   std::string Description() const;
 
+  // One section of help a format: its data formats, the default, and how it stores alpha.
+  static std::string FormatsHelp();
+
  private:
+  void Check(bool ok);
+  void CheckReadsBack();
+  void WriteBatch();
+
   std::string path_;
-  std::string formatName_;
-  SampleDepth depth_;
-  bool withAlpha_ = true;
+  OutputSettings settings_;
+  const struct OutputFormat* format_ = nullptr;
+  SampleDepth depth_ = SampleDepth::formatDefault;
+  int channels_ = 4;
+  bool associated_ = false;
   std::unique_ptr<AtomicOutputFile> file_;
   struct OpenOutput;
   std::unique_ptr<OpenOutput> open_;

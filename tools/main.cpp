@@ -10,6 +10,7 @@
 
 #include "tools/atomic_output_file.h"
 #include "tools/commands.h"
+#include "tools/image_files.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"
 
@@ -105,10 +106,29 @@ int main(int argc, char** argv) {
       ->type_name("WxH");
   renderCommand->add_option("--threads", render.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
       ->type_name("N");
+  renderCommand->add_option("--layer", render.backgroundLayer,
+                            "Layer of the background image to take R, G, B and A (or Y) from, e.g. --layer diffuse "
+                            "for diffuse.R, diffuse.G, ... (default: the channels outside any layer)")
+      ->type_name("NAME");
+  renderCommand->add_option("--foreground-layer", render.foregroundLayer,
+                            "Layer of the foreground image, e.g. --foreground-layer specular")
+      ->type_name("NAME");
+  renderCommand->add_option("--foreground-b-layer", render.foregroundBLayer,
+                            "Layer of the foreground B image, e.g. --foreground-b-layer mask")
+      ->type_name("NAME");
   renderCommand->add_option("--depth", render.depthText,
-                            "Sample depth: 8 or 16 (png), 8 (jpg), 8, 16, half or float (tif; default 16), half or "
-                            "float (exr; default float), e.g. --depth 16")
+                            "Data format of the output: 8 or 16 (png), 8 (jpg), 8, 16, half or float (tif), half or "
+                            "float (exr); default: the background image's where the format holds it, e.g. --depth 16")
       ->type_name("D");
+  renderCommand->add_flag("--alpha", render.alpha,
+                          "Write the map's alpha even when the background image has none (png, tif, exr), e.g. --alpha");
+  renderCommand->add_flag("--no-alpha", render.noAlpha, "Write RGB only, even when the background image has alpha, e.g. --no-alpha");
+  renderCommand->add_option("--compression", render.compressionText,
+                            "Output compression (default: the background image's when the formats match, else the "
+                            "format's own), e.g. --compression piz")
+      ->type_name("NAME");
+  renderCommand->add_flag("--force", render.force,
+                          "Let the output replace an input file (two outputs to one file stay refused), e.g. --force");
   renderCommand->add_option("--view", render.view.viewText,
                             "What to show: graded (default); ranges, the weights of the shadows (blue), midtones "
                             "(green) and highlights (red) that the grade's range adjustments give each pixel, so a "
@@ -135,8 +155,11 @@ int main(int argc, char** argv) {
       "  huewright render --background photo.jpg --set lowTintValue=0.6 --set lowTintStrength=0.4 -o graded.png\n"
       "  huewright render --background a.png --foreground b.exr --set redSource=FG --save-scene mix.hws -o mix.exr\n"
       "  huewright render --scene mix.hws --time 4800 -o frame30.exr\n"
-      "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1; "
-      "alpha is kept where the format has it.");
+      "  huewright render --background beauty.exr --layer diffuse --compression piz -o graded.exr\n"
+      "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1, no "
+      "colour-space conversion; the map sees straight colour (premultiplied files are divided by alpha on the way "
+      "in and multiplied again on the way out).\n" +
+      ImageFileWriter::FormatsHelp());
 
   EvalOptions eval;
   CLI::App* evalCommand = app.add_subcommand(

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 
 #include "sdk/param_block.h"
@@ -9,16 +8,15 @@
 #include "tools/image_files.h"
 #include "tools/image_submap.h"
 #include "tools/map_setup.h"
+#include "tools/output_paths.h"
 #include "tools/parallel_shading.h"
 #include "tools/progress_bar.h"
+#include "tools/render_frame.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
 namespace {
-
-// Shaded rows waiting for the file: enough that the threads never wait for the writer.
-constexpr std::size_t kRowWindowBytes = 16u << 20;
 
 struct PictureSize {
   int width = 0;
@@ -43,6 +41,25 @@ PictureSize ParseSizeOption(const std::string& text) {
   return {*width, *height};
 }
 
+OutputSettings ParseOutputSettings(const RenderOptions& options) {
+  OutputSettings settings;
+  if (!options.depthText.empty()) settings.depth = ParseSampleDepth(options.depthText);
+  if (options.alpha && options.noAlpha) throw UsageError("--alpha and --no-alpha contradict each other", "give one");
+  if (options.alpha) settings.alpha = OutputSettings::Alpha::add;
+  if (options.noAlpha) settings.alpha = OutputSettings::Alpha::drop;
+  settings.compression = options.compressionText;
+  return settings;
+}
+
+FrameInputs FrameInputsOf(const RenderOptions& options) {
+  FrameInputs inputs;
+  inputs.background = {options.backgroundPath, options.backgroundLayer, "--layer"};
+  inputs.foreground = {options.foregroundPath, options.foregroundLayer, "--foreground-layer"};
+  inputs.foregroundB = {options.foregroundBPath, options.foregroundBLayer, "--foreground-b-layer"};
+  inputs.namedInScene = options.sceneNamesImages;
+  return inputs;
+}
+
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
@@ -51,61 +68,35 @@ int RunRender(const RenderOptions& options) {
   const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
-  const SampleDepth depth = options.depthText.empty() ? SampleDepth::formatDefault : ParseSampleDepth(options.depthText);
-  ImageFileWriter writer(options.outputPath, depth);
+  CheckOutputPaths({{options.outputPath, "-o"}, {options.saveScenePath, "--save-scene"}},
+                   {{options.backgroundPath, "the background image"},
+                    {options.foregroundPath, "the foreground image"},
+                    {options.foregroundBPath, "the foreground B image"},
+                    {options.setup.scenePath, "the scene"}},
+                   options.force);
+  ImageFileWriter writer(options.outputPath, ParseOutputSettings(options));
 
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();
-
-  const struct {
-    const std::string& path;
-    int slot;
-    const char* role;
-  } inputs[] = {{options.backgroundPath, 0, "background image"},
-                {options.foregroundPath, 1, "foreground image"},
-                {options.foregroundBPath, 2, "foreground B image"}};
-  for (const auto& input : inputs) {
-    if (input.path.empty()) continue;
-    RgbaImage image = ReadImageFile(input.path, input.role);
-    if (input.slot == 0 && !sizeGiven) size = {image.width, image.height};
-    InstallImage(map, input.slot, std::move(image), std::string(input.role) + " \"" + input.path + "\"",
-                 options.sceneNamesImages ? input.path : std::string());
-  }
+  const FrameSource source = InstallInputImages(map, FrameInputsOf(options));
   if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
-  Texmap* background = map.GetSubTexmap(0);
-  if (size.width == 0) {
-    if (auto* image = dynamic_cast<ImageTexmap*>(background); image != nullptr && image->Width() > 0) {
+  if (!sizeGiven) {
+    if (auto* image = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0)); image != nullptr && image->Width() > 0) {
       size = {image->Width(), image->Height()};
     } else {
       size = {kTestChartWidth, kTestChartHeight};
     }
   }
-  // With no background of the user's the chart stands in; it is the tool's default, not part of the scene.
-  if (background == nullptr) InstallImage(map, 0, MakeTestChart(size.width, size.height), "the test chart");
-
-  Interval valid = FOREVER;
-  map.Update(prepared.time, valid);
-
-  // The rows go to the file as they are shaded, so the render holds a window of rows, not a second picture.
-  ShadingRequest request;
+  const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
+  FrameRequest request;
   request.width = size.width;
   request.height = size.height;
   request.time = prepared.time;
   request.threads = threads;
-  const std::size_t rowBytes = static_cast<std::size_t>(size.width) * 4 * sizeof(float);
-  const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
-  writer.Begin(size.width, size.height);
-  ShadingResult shading;
-  {
-    ProgressBar bar("rendering", !options.quiet && ProgressBar::StderrIsTerminal());
-    const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
-    shading = ShadeRowsInOrder(
-        viewMap ? *viewMap : map, request, windowRows,
-        [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
-        [&](double fraction) { bar.Show(fraction); });
-  }
-  writer.Finish();
+  request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
+  request.shaded = viewMap.get();
+  const ShadingResult shading = RenderFrame(map, request, source, writer);
 
   if (!options.quiet) {
     const double megapixels = static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6;

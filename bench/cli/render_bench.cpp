@@ -93,7 +93,7 @@ void BM_ToolRender3840x2160PeakMemory(benchmark::State& state) {
   const std::string folder = mkdtemp(folderPattern) != nullptr ? folderPattern : "/tmp";
   const std::string input = folder + "/background.png", output = folder + "/render.exr";
   {
-    ImageFileWriter writer(input, SampleDepth::formatDefault);
+    ImageFileWriter writer(input, OutputSettings{});
     writer.Write(MakeTestChart(kWidth, kHeight));
   }
   const std::string tool = PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) +

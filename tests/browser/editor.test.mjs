@@ -156,20 +156,26 @@ test("typed and dragged numbers change the block and the preview, which matches 
       assert.deepEqual(graded.bytes.slice(i, i + 4), evaluated[n].map(eightBit), `pixel ${x},${y}`);
     });
 
-    // The saved scene renders the preview's picture at the preview's size.
-    runTool(["render", "--scene", "typed.hws", "--size", `${graded.width}x${graded.height}`, "--quiet", "-o", "typed.png"],
-            {cwd: folder});
-    const rendered = await page.evaluate(async (png) => {
-      const image = new Image();
-      image.src = "data:image/png;base64," + png;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext("2d");
-      context.drawImage(image, 0, 0);
-      return Array.from(context.getImageData(0, 0, image.width, image.height).data);
-    }, fs.readFileSync(path.join(folder, "typed.png")).toString("base64"));
-    assert.equal(rendered.length, graded.bytes.length);
-    assert.ok(rendered.every((v, i) => v === graded.bytes[i]), "the render of the saved scene differs from the preview");
+    // The saved scene renders the preview's picture at the preview's size, and the range view the tool's.
+    await page.click("#view-ranges");
+    await settledPreview(page);
+    const ranges = await previewPixels(page);
+    for (const [view, shown] of [["graded", graded], ["ranges", ranges]]) {
+      runTool(["render", "--scene", "typed.hws", "--size", `${shown.width}x${shown.height}`, "--view", view, "--quiet",
+               "-o", view + ".png"], {cwd: folder});
+      const rendered = await page.evaluate(async (png) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        return Array.from(context.getImageData(0, 0, image.width, image.height).data);
+      }, fs.readFileSync(path.join(folder, view + ".png")).toString("base64"));
+      assert.equal(rendered.length, shown.bytes.length);
+      assert.ok(rendered.every((v, i) => v === shown.bytes[i]), `the ${view} render of the saved scene differs from the preview`);
+    }
+    assert.notDeepEqual(ranges.bytes, graded.bytes);
   } finally {
     await editor.stop();
   }
@@ -224,6 +230,25 @@ test("undo and redo step through the edits, a drag undoes as one", async () => {
   }
 });
 
+test("two tabs edit one map, one edit at a time, and each follows the other's edits", async () => {
+  const {editor} = await editorOn("64x48");
+  try {
+    const [first, second] = [await openEditor(browser, editor), await openEditor(browser, editor)];
+    await Promise.all([typeNumber(first, 1032, "0.1"), typeNumber(second, 1062, "0.9")]);
+    for (const page of [first, second]) {
+      await page.waitForFunction(() => {
+        const value = (id) => window.huewright.state.controls.find((c) => c.id === id).text;
+        return value(1032) === "0.100" && value(1062) === "0.900";
+      });
+      await settledPreview(page);
+    }
+    const [a, b] = [await previewPixels(first), await previewPixels(second)];
+    assert.deepEqual(a.bytes, b.bytes, "both tabs show the same preview");
+  } finally {
+    await editor.stop();
+  }
+});
+
 test("SIGTERM with unsaved edits leaves an autosave scene beside the background", async () => {
   const {folder, editor} = await editorOn("64x48");
   const page = await openEditor(browser, editor);
@@ -255,7 +280,7 @@ test("a one-megapixel preview with every stage active follows a drag and each ed
     assert.equal(shown, await page.evaluate(() => window.huewright.state.generation));
     assert.ok(drawn >= 1 && drawn <= 41, `previews drawn during the drag: ${drawn}`);
 
-    await page.evaluate(() => { window.huewright.latencies = []; });
+    await page.evaluate(() => { window.huewright.latencies = []; window.huewright.timings = []; });
     for (let i = 0; i < 15; ++i) {
       await typeNumber(page, 1006, String(0.5 + i / 40));
       await settledPreview(page);
@@ -266,6 +291,10 @@ test("a one-megapixel preview with every stage active follows a drag and each ed
     console.log(`edit-to-preview latency, 1000x1000 preview, every stage active: median ${median.toFixed(1)} ms, ` +
                 `fastest ${latencies[0].toFixed(1)} ms, slowest ${latencies[latencies.length - 1].toFixed(1)} ms ` +
                 `(${latencies.length} edits; previews drawn during a 40-step drag: ${drawn})`);
+    const timings = await page.evaluate(() => window.huewright.timings);
+    const middle = (key) => timings.map((t) => t[key]).sort((a, b) => a - b)[Math.floor(timings.length / 2)].toFixed(1);
+    console.log(`  medians: edit answered ${middle("edit")} ms, render ${middle("render")} ms, preview headers ` +
+                `${middle("previewHeaders")} ms, preview body ${middle("previewBody")} ms, drawing ${middle("draw")} ms`);
   } finally {
     await editor.stop();
   }

@@ -10,7 +10,7 @@ fs.copyFileSync(path.join(root, "tests/data/astronaut.png"), path.join(folder, "
 const editor = await startEditor(["--background", "astronaut.png", "--preset", "demo"], folder);
 const browser = await launchBrowser();
 try {
-  const page = await openEditor(browser, editor, {width: 1000, height: 640});
+  const page = await openEditor(browser, editor, {width: 1060, height: 680});
   await page.fill("#control-1048", "#ffb070");  // a warm pick in the midtones swatch
   await settledPreview(page);
   await page.focus("#control-1026");

@@ -110,11 +110,21 @@ TEST(Help, ListsEveryOptionWithAnExample) {
   EXPECT_EQ(render.exitStatus, 0);
   EXPECT_NE(render.out.find("different sizes are fine"), std::string::npos) << render.out;
   for (const char* option : {"--background", "--foreground", "--foreground-b", "--set", "--scene", "--save-scene",
-                             "--size", "--time", "--threads", "--preset", "--depth", "--quiet", "-o,--output"}) {
+                             "--size", "--time", "--threads", "--preset", "--depth", "--quiet", "-o,--output",
+                             "--layer", "--foreground-layer", "--foreground-b-layer", "--alpha", "--no-alpha",
+                             "--compression", "--force"}) {
     const auto at = render.out.find("\n  " + std::string(option) + " ");
     ASSERT_NE(at, std::string::npos) << option;
     const auto lineEnd = render.out.find("\n  -", at + 1);
     EXPECT_NE(render.out.substr(at, lineEnd - at).find("e.g."), std::string::npos) << option << " has no example";
+  }
+  // A section for each output format: its data formats and how it stores alpha.
+  for (const char* line : {"\n  .png ", "\n  .jpg .jpeg ", "\n  .tif .tiff ", "\n  .exr "}) {
+    const auto at = render.out.find(line);
+    ASSERT_NE(at, std::string::npos) << line << " missing from\n" << render.out;
+    const std::string section = render.out.substr(at, render.out.find('\n', at + 1) - at);
+    EXPECT_NE(section.find("alpha"), std::string::npos) << section;
+    EXPECT_NE(section.find("8"), std::string::npos) << section;
   }
   for (const char* command : {"eval", "params", "info"}) {
     const ToolRun help = RunTool({command, "--help"});

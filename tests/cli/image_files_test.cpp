@@ -39,7 +39,7 @@ TEST(ImageFiles, OpenExrKeepsFloatsBitForBit) {
   const RgbaImage image = SmallImage({-0.5f, 1.5f, 0.1f, 0.3f, inf, -inf, std::nanf(""), 1.0f, 1e-40f, 65504.0f,
                                       3e38f, 0.0f},
                                      3, 1);
-  ImageFileWriter writer(folder.Path("float.exr"), SampleDepth::formatDefault);
+  ImageFileWriter writer(folder.Path("float.exr"), OutputSettings{});
   writer.Write(image);
   const RgbaImage back = ReadImageFile(folder.Path("float.exr"), "test image");
   ASSERT_EQ(back.width, 3);
@@ -50,7 +50,7 @@ TEST(ImageFiles, OpenExrKeepsFloatsBitForBit) {
 TEST(ImageFiles, EightBitOutputRoundsAndClampsWithoutUndefinedConversions) {
   ScratchFolder folder;
   const RgbaImage image = SmallImage({0.5f, -1.0f, 2.0f, 1.0f, std::nanf(""), 0.25f, 1.0f / 255.0f, 0.0f}, 2, 1);
-  ImageFileWriter writer(folder.Path("eight.png"), SampleDepth::formatDefault);
+  ImageFileWriter writer(folder.Path("eight.png"), OutputSettings{});
   writer.Write(image);
   // Read raw: without the hint OpenImageIO would premultiply the colour by alpha.
   OIIO::ImageSpec config;
@@ -68,20 +68,20 @@ TEST(ImageFiles, EightBitOutputRoundsAndClampsWithoutUndefinedConversions) {
 TEST(ImageFiles, SixteenBitPngAndJpegReadBackAsTheFormatsHoldThem) {
   ScratchFolder folder;
   const RgbaImage image = SmallImage({0.2f, 0.4f, 0.6f, 0.5f}, 1, 1);
-  ImageFileWriter png(folder.Path("sixteen.png"), SampleDepth::uint16);
+  ImageFileWriter png(folder.Path("sixteen.png"), OutputSettings{SampleDepth::uint16, {}, {}});
   png.Write(image);
   const RgbaImage back = ReadImageFile(folder.Path("sixteen.png"), "test image");
   // Straight alpha stays straight: the colour is not premultiplied on the way in or out.
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(back.pixels[static_cast<std::size_t>(c)], image.pixels[static_cast<std::size_t>(c)], 1.0 / 65535.0) << c;
 
-  ImageFileWriter jpeg(folder.Path("photo.jpg"), SampleDepth::formatDefault);
+  ImageFileWriter jpeg(folder.Path("photo.jpg"), OutputSettings{});
   jpeg.Write(image);
   const RgbaImage jpegBack = ReadImageFile(folder.Path("photo.jpg"), "test image");
   EXPECT_NEAR(jpegBack.pixels[0], 0.2f, 0.03f);
   EXPECT_EQ(jpegBack.pixels[3], 1.0f) << "JPEG has no alpha; it reads back opaque";
 }
 
-TEST(ImageFiles, GreyBecomesRgbAndGreyAlphaKeepsAlpha) {
+TEST(ImageFiles, GreyBecomesRgbAndGreyAlphaKeepsAlphaUnpremultiplied) {
   ScratchFolder folder;
   for (int channels : {1, 2}) {
     const std::string path = folder.Path("grey" + std::to_string(channels) + ".tif");
@@ -97,7 +97,8 @@ TEST(ImageFiles, GreyBecomesRgbAndGreyAlphaKeepsAlpha) {
     if (channels == 1) {
       EXPECT_EQ(image.pixels, (std::vector<float>{0.25f, 0.25f, 0.25f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}));
     } else {
-      EXPECT_EQ(image.pixels, (std::vector<float>{0.25f, 0.25f, 0.25f, 0.5f, 0.75f, 0.75f, 0.75f, 1.0f}));
+      // TIFF alpha written without saying otherwise is premultiplied: the reader divides the grey by it.
+      EXPECT_EQ(image.pixels, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 0.75f, 0.75f, 1.0f}));
     }
   }
 }
@@ -107,7 +108,7 @@ TEST(ImageFiles, RefusesBadFilesAndFormatsWithTheRightStatus) {
   WriteTextFile(folder.Path("corrupt.png"), "\x89PNG\r\n\x1a\nthis is not a picture");
   WriteTextFile(folder.Path("text.exr"), "plain text");
   {
-    ImageFileWriter writer(folder.Path("whole.png"), SampleDepth::formatDefault);
+    ImageFileWriter writer(folder.Path("whole.png"), OutputSettings{});
     writer.Write(MakeTestChart(64, 36));
   }
   const std::string whole = ReadTextFile(folder.Path("whole.png"));
@@ -118,12 +119,12 @@ TEST(ImageFiles, RefusesBadFilesAndFormatsWithTheRightStatus) {
   EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("corrupt.png"), "background image"); }), ExitStatus::failure);
   EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("text.exr"), "background image"); }), ExitStatus::failure);
   EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("truncated.png"), "background image"); }), ExitStatus::failure);
-  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.bmp"), SampleDepth::formatDefault); }), ExitStatus::usage);
-  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out"), SampleDepth::formatDefault); }), ExitStatus::usage);
-  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.jpg"), SampleDepth::uint16); }), ExitStatus::usage);
-  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.exr"), SampleDepth::uint8); }), ExitStatus::usage);
+  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.bmp"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }), ExitStatus::usage);
+  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }), ExitStatus::usage);
+  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.jpg"), OutputSettings{SampleDepth::uint16, {}, {}}); }), ExitStatus::usage);
+  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.exr"), OutputSettings{SampleDepth::uint8, {}, {}}); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ParseSampleDepth("32"); }), ExitStatus::usage);
-  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("no/such/out.png"), SampleDepth::formatDefault); }),
+  EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("no/such/out.png"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }),
             ExitStatus::failure);
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"corrupt.png", "text.exr", "truncated.png", "whole.png"}));
 }

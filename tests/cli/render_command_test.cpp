@@ -59,25 +59,33 @@ TEST(Render, EveryPixelIsTheMapsColourForThatPixelsInputs) {
   ASSERT_EQ(render.exitStatus, 0) << render.err;
   EXPECT_NE(render.out.find("rendered 13x7"), std::string::npos) << render.out;
 
+  // OpenEXR colour is premultiplied: the map sees it divided by alpha, and its result is multiplied again.
+  auto straight = [](const float* rgba) {
+    return Text(rgba[0] / rgba[3]) + " " + Text(rgba[1] / rgba[3]) + " " + Text(rgba[2] / rgba[3]) + " " + Text(rgba[3]);
+  };
   std::string samples;
   for (std::size_t i = 0; i < background.size(); i += 4) {
-    for (int c = 0; c < 4; ++c) samples += Text(background[i + static_cast<std::size_t>(c)]) + " ";
-    samples += "0.3 0.7 0.2 0.6  0 0 0 0\n";
+    samples += straight(&background[i]) + "  " + straight(foreground.data()) + "  0 0 0 0\n";
   }
   std::vector<std::string> evalArguments = {"eval"};
   evalArguments.insert(evalArguments.end(), grade.begin(), grade.end());
   const ToolRun eval = RunTool(evalArguments, samples);
   ASSERT_EQ(eval.exitStatus, 0) << eval.err;
 
-  int outWidth = 0, outHeight = 0;
-  const std::vector<float> rendered = ReadFloatPixels(folder.Path("out.exr"), outWidth, outHeight);
-  ASSERT_EQ(outWidth, width);
-  ASSERT_EQ(outHeight, height);
+  auto file = OIIO::ImageInput::open(folder.Path("out.exr"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->spec().width, width);
+  ASSERT_EQ(file->spec().height, height);
+  ASSERT_EQ(file->spec().nchannels, 4);
+  std::vector<float> rendered(background.size());
+  ASSERT_TRUE(file->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, rendered.data()));
   std::istringstream lines(eval.out);
-  std::string expected;
   bool anyChanged = false;
   for (std::size_t i = 0; i < rendered.size(); i += 4) {
-    ASSERT_TRUE(std::getline(lines, expected)) << "eval gave too few lines";
+    float colour[4] = {};
+    ASSERT_TRUE(lines >> colour[0] >> colour[1] >> colour[2] >> colour[3]) << "eval gave too few lines";
+    const std::string expected = Text(colour[0] * colour[3]) + " " + Text(colour[1] * colour[3]) + " " +
+                                 Text(colour[2] * colour[3]) + " " + Text(colour[3]);
     const std::string actual = Text(rendered[i]) + " " + Text(rendered[i + 1]) + " " + Text(rendered[i + 2]) + " " +
                                Text(rendered[i + 3]);
     ASSERT_EQ(actual, expected) << "pixel " << (i / 4) % width << "," << (i / 4) / width;

@@ -11,12 +11,13 @@
 
 namespace {
 
+// The picture's RGB as float bytes: a scene keeps the images, not the channels of the files they came from.
 std::string PixelBytes(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
   if (!input) return "";
   const auto& spec = input->spec();
-  std::string bytes(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height) * 4 * sizeof(float), '\0');
-  input->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, bytes.data());
+  std::string bytes(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height) * 3 * sizeof(float), '\0');
+  input->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, bytes.data());
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 // exit status, standard output and standard error.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@ struct ToolRun {
   std::string err;
 };
 
-inline ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+// fileSizeLimit > 0: no file the tool writes may grow beyond that many bytes (as on a full disk, writes fail).
+inline ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "",
+                       long long fileSizeLimit = 0) {
   ScratchFolder folder;
   const std::string inPath = folder.Path("stdin"), outPath = folder.Path("stdout"), errPath = folder.Path("stderr");
   WriteTextFile(inPath, input);
@@ -35,6 +38,10 @@ inline ToolRun RunTool(const std::vector<std::string>& arguments, const std::str
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execv(pointers[0], pointers.data());
     _exit(127);
   }

@@ -34,6 +34,18 @@ std::optional<FolderFileKind> KindNamed(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<PreviewView> PreviewViewNamed(const std::string& name) {
+  const struct {
+    const char* name;
+    PreviewView view;
+  } views[] = {{"graded", PreviewView::graded}, {"before", PreviewView::before}, {"ranges", PreviewView::ranges},
+               {"split", PreviewView::split}, {"difference", PreviewView::difference}};
+  for (const auto& entry : views) {
+    if (name == entry.name) return entry.view;
+  }
+  return std::nullopt;
+}
+
 std::string Field(const std::map<std::string, std::string>& fields, const std::string& name) {
   const auto it = fields.find(name);
   return it != fields.end() ? it->second : std::string();
@@ -85,14 +97,14 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     const auto it = request.query.find("generation");
     const auto generation = it != request.query.end() ? ParseInt(it->second) : std::nullopt;
     if (!generation || *generation < 0) return TextResponse(400, "give the generation the preview is for");
-    const auto view = request.query.count("view") ? request.query.at("view") : std::string("graded");
-    if (view != "graded" && view != "before") return TextResponse(400, "view must be graded or before");
-    const auto preview =
-        session_.RenderPreview(view == "before" ? PreviewView::before : PreviewView::graded, static_cast<std::uint64_t>(*generation));
+    const auto viewName = request.query.count("view") ? request.query.at("view") : std::string("graded");
+    const auto view = PreviewViewNamed(viewName);
+    if (!view) return TextResponse(400, "view must be graded, before, ranges, split or difference");
+    auto preview = session_.RenderPreview(*view, static_cast<std::uint64_t>(*generation));
     if (!preview) return TextResponse(409, "a newer edit came in");
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.body.assign(reinterpret_cast<const char*>(preview->rgba.data()), preview->rgba.size());
+    response.body = std::move(preview->rgba);
     response.headers.emplace_back("X-Preview-Width", std::to_string(preview->width));
     response.headers.emplace_back("X-Preview-Height", std::to_string(preview->height));
     response.headers.emplace_back("X-Preview-Generation", std::to_string(preview->generation));

@@ -25,6 +25,7 @@
 #include "tools/parallel_shading.h"
 #include "tools/parameter_catalog.h"
 #include "tools/plugin_session.h"
+#include "tools/render_views.h"
 #include "tools/settings_file.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
@@ -321,26 +322,37 @@ std::optional<Preview> EditorSession::RenderPreview(PreviewView view, std::uint6
   if (generation < generation_) return std::nullopt;
   const auto start = std::chrono::steady_clock::now();
   Texmap& map = prepared_.session->Map();
+  Interval valid = FOREVER;
+  map.Update(prepared_.time, valid);
   Texmap* shaded = &map;
   if (view == PreviewView::before && map.GetSubTexmap(0) != nullptr) shaded = map.GetSubTexmap(0);
-  Interval valid = FOREVER;
-  shaded->Update(prepared_.time, valid);
+  RenderViewSettings viewSettings;
+  viewSettings.view = view == PreviewView::ranges ? RenderView::ranges
+                      : view == PreviewView::split ? RenderView::split
+                      : view == PreviewView::difference ? RenderView::difference
+                                                        : RenderView::graded;
+  const auto viewMap = MakeRenderView(map, viewSettings);
+  if (viewMap) shaded = viewMap.get();
+  if (shaded != &map) shaded->Update(prepared_.time, valid);
 
   Preview preview;
   preview.width = previewWidth_;
   preview.height = previewHeight_;
   preview.generation = generation_;
-  const std::size_t pixels = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
-  shaded_.resize(pixels * 4);
+  const std::size_t rowBytes = static_cast<std::size_t>(preview.width) * 4;
+  preview.rgba.resize(rowBytes * static_cast<std::size_t>(preview.height));
   ShadingRequest request;
   request.width = preview.width;
   request.height = preview.height;
   request.time = prepared_.time;
   request.threads = settings_.threads;
-  request.rgbaOut = shaded_.data();
-  ShadeInParallel(*shaded, request);
-  preview.rgba.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels * 4; ++i) preview.rgba[i] = EightBit(shaded_[i]);
+  // Rows become 8-bit as they arrive, while the other threads shade the rest.
+  ShadeRowsInOrder(*shaded, request, preview.height, [&](int firstRow, int rowCount, const float* rgba) {
+    char* out = preview.rgba.data() + static_cast<std::size_t>(firstRow) * rowBytes;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rowCount) * rowBytes; ++i) {
+      out[i] = static_cast<char>(EightBit(rgba[i]));
+    }
+  });
   preview.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return preview;
 }

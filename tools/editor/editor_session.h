@@ -40,13 +40,14 @@ struct UserEdit {
   std::string gesture; // edits of one drag share it and undo together
 };
 
-enum class PreviewView { graded, before };
+// The graded picture, the background as the map receives it, or one of the tool's views of the grade.
+enum class PreviewView { graded, before, ranges, split, difference };
 
 struct Preview {
   int width = 0;
   int height = 0;
   std::uint64_t generation = 0;
-  std::vector<unsigned char> rgba;  // 8 bits a channel, as an 8-bit picture file of the render holds it
+  std::string rgba;  // 8 bits a channel, as an 8-bit picture file of the render holds it, rows top to bottom
   double seconds = 0.0;
 };
 
@@ -102,7 +103,6 @@ class EditorSession {
   std::uint64_t generation_ = 1;
   std::uint64_t savedGeneration_ = 1;
   int previewWidth_ = 0, previewHeight_ = 0;
-  std::vector<float> shaded_;
   // The picture each map input holds, by parameter, so undo can give an input its picture back.
   std::map<ParamID, std::shared_ptr<const RgbaImage>> inputPictures_;
 };

@@ -8,6 +8,7 @@ const huewright = {
   view: "graded",
   shownGeneration: 0,
   latencies: [],       // milliseconds from an edit leaving the page to its preview on screen
+  timings: [],
   editSentAt: new Map(),  // generation -> time its edit was sent
 };
 window.huewright = huewright;
@@ -50,6 +51,7 @@ async function pumpEdits() {
   try {
     const state = await post("/api/edit", {control: String(edit.control), action: edit.action, value: edit.value, gesture: edit.gesture});
     huewright.editSentAt.set(state.generation, sentAt);
+    huewright.editAnsweredAt = performance.now() - sentAt;
     applyState(state);
   } catch (error) {
     say("refused: " + error.message);
@@ -174,14 +176,16 @@ function buildSpinner(item) {
     const up = event.target.classList.contains("up");
     drag = {startY: event.clientY, start: currentValue(item), moved: false, up, gesture: "drag-" + (++gestureCounter)};
   });
-  spinner.addEventListener("pointermove", (event) => {
-    if (!drag) return;
+  const follow = (event) => {
     const pixels = drag.startY - event.clientY;
     if (Math.abs(pixels) < 1 && !drag.moved) return;
     drag.moved = true;
     sendEdit(item.id, "number", String(clampToParameter(item, drag.start + pixels * scale)), drag.gesture);
-  });
-  const finish = () => {
+  };
+  spinner.addEventListener("pointermove", (event) => { if (drag) follow(event); });
+  // The release sends where the drag ended, even when the browser has not yet delivered the last move.
+  const finish = (event) => {
+    if (drag && drag.moved) follow(event);
     if (drag && !drag.moved) {
       sendEdit(item.id, "number", String(clampToParameter(item, drag.start + (drag.up ? scale : -scale))));
     }
@@ -308,7 +312,9 @@ async function requestPreview() {
   if (generation === huewright.shownGeneration && view === huewright.shownView) return;
   previewInFlight = true;
   try {
+    const askedAt = performance.now();
     const response = await fetch(`/api/preview?generation=${generation}&view=${view}`);
+    const answeredAt = performance.now();
     if (response.status === 409) {
       previewInFlight = false;
       await refreshState();
@@ -319,6 +325,7 @@ async function requestPreview() {
     const height = Number(response.headers.get("X-Preview-Height"));
     const shown = Number(response.headers.get("X-Preview-Generation"));
     const bytes = new Uint8ClampedArray(await response.arrayBuffer());
+    const receivedAt = performance.now();
     if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
     canvas.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
     huewright.shownGeneration = shown;
@@ -328,13 +335,20 @@ async function requestPreview() {
     if (sentAt !== undefined) {
       const latency = performance.now() - sentAt;
       huewright.latencies.push(latency);
+      // Where the time went, for the README's figure.
+      huewright.timings.push({edit: huewright.editAnsweredAt, render: Number(response.headers.get("X-Render-Milliseconds")),
+                              previewHeaders: answeredAt - askedAt, previewBody: receivedAt - answeredAt,
+                              draw: performance.now() - receivedAt, total: latency});
       huewright.editSentAt.clear();
       say(`preview ${Math.round(latency)} ms after the edit (render ${response.headers.get("X-Render-Milliseconds")} ms)`);
     }
     document.getElementById("preview-info").textContent =
-      `${width} × ${height} · ${view === "graded" ? "after" : "before"} · edit ${shown}` + (huewright.state.unsaved ? " · unsaved" : "");
+      `${width} × ${height} · ${view === "graded" ? "after" : view} · edit ${shown}` + (huewright.state.unsaved ? " · unsaved" : "");
   } catch (error) {
     say("preview failed: " + error.message);
+    // Not asked again until the settings or the view change.
+    huewright.shownGeneration = generation;
+    huewright.shownView = view;
   } finally {
     previewInFlight = false;
   }
@@ -348,8 +362,9 @@ function setView(view) {
   }
   requestPreview();
 }
-document.getElementById("view-graded").addEventListener("click", () => setView("graded"));
-document.getElementById("view-before").addEventListener("click", () => setView("before"));
+for (const view of ["graded", "before", "split", "difference", "ranges"]) {
+  document.getElementById("view-" + view).addEventListener("click", () => setView(view));
+}
 
 // ---- history and saving ----
 async function history(which) {

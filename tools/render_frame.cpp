@@ -1,0 +1,79 @@
+#include "tools/render_frame.h"
+
+#include <algorithm>
+
+#include "sdk/texmap.h"
+#include "tools/image_file_texmap.h"
+#include "tools/image_submap.h"
+#include "tools/progress_bar.h"
+#include "tools/test_chart.h"
+#include "tools/tool_error.h"
+
+namespace {
+
+// Shaded rows waiting for the file: enough that the threads never wait for the writer.
+constexpr std::size_t kRowWindowBytes = 16u << 20;
+
+}  // namespace
+
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs) {
+  const struct {
+    const FrameInput& input;
+    int slot;
+    const char* role;
+  } slots[] = {{inputs.background, 0, "background image"},
+               {inputs.foreground, 1, "foreground image"},
+               {inputs.foregroundB, 2, "foreground B image"}};
+  FrameSource source;
+  for (const auto& slot : slots) {
+    if (slot.input.path.empty()) continue;
+    InputPicture picture = ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption);
+    if (slot.slot == 0) {
+      source.traits = picture.traits;
+      source.width = picture.image.width;
+      source.height = picture.image.height;
+    }
+    InstallImage(map, slot.slot, std::move(picture.image), std::string(slot.role) + " \"" + slot.input.path + "\"",
+                 inputs.namedInScene ? slot.input.path : std::string());
+  }
+  // A scene that names its background's file: the output keeps what that file holds, as if it were given.
+  if (auto* file = dynamic_cast<ImageFileTexmap*>(map.GetSubTexmap(0)); file != nullptr && source.width == 0) {
+    source.traits = ReadPictureTraits(file->File(), "background image");
+    source.width = file->Width();
+    source.height = file->Height();
+  }
+  return source;
+}
+
+ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer) {
+  // With no background of the user's the chart stands in; it is the tool's default, not part of the scene.
+  if (map.GetSubTexmap(0) == nullptr) {
+    InstallImage(map, 0, MakeTestChart(request.width, request.height), "the test chart");
+  }
+  Interval valid = FOREVER;
+  map.Update(request.time, valid);
+
+  PictureTraits traits = source.traits;
+  if (request.width != source.width || request.height != source.height) {
+    traits.x = traits.y = traits.displayX = traits.displayY = traits.displayWidth = traits.displayHeight = 0;
+  }
+  // The rows go to the file as they are shaded, so the render holds a window of rows, not a second picture.
+  ShadingRequest shading;
+  shading.width = request.width;
+  shading.height = request.height;
+  shading.time = request.time;
+  shading.threads = request.threads;
+  const std::size_t rowBytes = static_cast<std::size_t>(request.width) * 4 * sizeof(float);
+  const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
+  writer.Begin(request.width, request.height, traits);
+  ShadingResult result;
+  {
+    ProgressBar bar("rendering", request.showProgress);
+    result = ShadeRowsInOrder(
+        request.shaded != nullptr ? *request.shaded : map, shading, windowRows,
+        [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
+        [&](double fraction) { bar.Show(fraction); });
+  }
+  writer.Finish();
+  return result;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One frame of a render, in the steps a command puts together: the input images into the map, then the map shaded
+// and streamed into an output picture file.
+
+#include <string>
+
+#include "sdk/max_types.h"
+#include "tools/image_files.h"
+#include "tools/parallel_shading.h"
+
+class Texmap;
+
+struct FrameInput {
+  std::string path;   // empty: the input keeps what the map has
+  std::string layer;  // empty: the unnamed layer
+  std::string layerOption = "--layer";  // named in messages about a missing layer
+};
+
+struct FrameInputs {
+  FrameInput background, foreground, foregroundB;
+  bool namedInScene = false;  // the sub-maps are ones a saved scene stores by file name, without pixels
+};
+
+// What the frame's output is made from: the background image's traits and size when there is one.
+struct FrameSource {
+  PictureTraits traits;  // the chart's when no background image was read
+  int width = 0, height = 0;  // 0: no background image was read
+};
+
+// Reads the given images and makes them the map's sub-maps 0, 1 and 2. Throws ToolError.
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs);
+
+struct FrameRequest {
+  int width = 0, height = 0;
+  TimeValue time = 0;
+  int threads = 1;
+  bool showProgress = false;
+  Texmap* shaded = nullptr;  // shaded instead of the map when set: a view of it (render --view)
+};
+
+// Puts the test chart in as the background when the map has none, updates the map for request.time, shades it (or
+// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size than the
+// source's drops the source's windows. Throws ToolError; the output is then not written.
+ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer);
