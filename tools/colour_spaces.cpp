@@ -19,11 +19,12 @@ void ColourConversion::Apply(float* rgba, std::size_t pixels, int threads) const
   if (processor_ == nullptr || pixels == 0) return;
   constexpr OIIO::stride_t channel = sizeof(float), pixel = 4 * sizeof(float);
   constexpr std::size_t kMaxRun = std::size_t{1} << 30;  // a run's length must fit an int
-  // Runs of pixels as rows, converting the colour channels only, so alpha stays as it is.
+  // Runs of pixels as rows of packed RGBA, as OpenImageIO's own conversions hand them over (the colour config's
+  // processors pass alpha through).
   const auto convert = [&](std::size_t first, std::size_t count) {
     for (std::size_t done = 0; done < count; done += kMaxRun) {
       const std::size_t run = std::min(kMaxRun, count - done);
-      processor_->apply(rgba + (first + done) * 4, static_cast<int>(run), 1, 3, channel, pixel,
+      processor_->apply(rgba + (first + done) * 4, static_cast<int>(run), 1, 4, channel, pixel,
                         static_cast<OIIO::stride_t>(run) * pixel);
     }
   };

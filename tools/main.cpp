@@ -85,8 +85,14 @@ int main(int argc, char** argv) {
       "Render a picture. Each given image becomes that input's sub-map, sampled by UV at pixel centres, so images of "
       "different sizes are fine; an input without an image is its constant colour, and without a background image "
       "the built-in test chart (colour ramps, grey ramps, skin-like and saturated patches) is the background.");
-  renderCommand->add_option("--background", render.backgroundPath, "Background image (input 1), e.g. --background photo.png")
-      ->type_name("IMG");
+  renderCommand
+      ->add_option("--background", render.backgroundPaths,
+                   "Background image (input 1), e.g. --background photo.png; several files, a folder, a wildcard "
+                   "('plates/*.exr') or a frame pattern (shot.####.exr: one digit a '#', a lone '#' is four; "
+                   "shot.@@@@.exr; shot.%04d.exr) make a batch, each picture a frame")
+      ->type_name("IMG")
+      ->expected(1, -1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   renderCommand->add_option("--foreground", render.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
       ->type_name("IMG");
   renderCommand
@@ -143,6 +149,30 @@ int main(int argc, char** argv) {
   renderCommand->add_option("--difference-scale", render.view.differenceScaleText,
                             "With --view difference: the gain on the difference (default 4), e.g. --difference-scale 10")
       ->type_name("K");
+  renderCommand->add_option("--frames", render.framesText,
+                            "Frames of a batch: FIRST-LAST, FIRST-LASTxSTEP or a comma list; without it a pattern "
+                            "takes the frames on disk, e.g. --frames 1001-1100x2")
+      ->type_name("LIST");
+  renderCommand->add_option("--ticks-per-frame", render.ticksPerFrameText,
+                            "Host time of frame n: n times T ticks, plus --time (4800 ticks a second: 200 is 24 fps, "
+                            "192 is 25 fps, 160 is 30 fps), so keyed settings animate over a sequence, e.g. "
+                            "--ticks-per-frame 200")
+      ->type_name("T");
+  renderCommand->add_flag("--keep-going", render.keepGoing,
+                          "In a batch, report a frame that cannot be read or written, skip it and go on; the exit "
+                          "status is then 1, e.g. --keep-going");
+  renderCommand->add_option("--colorspace-in", render.colourSpaceIn,
+                            "Grade in this colour space: each picture is converted into it from the space its file "
+                            "states (huewright info --colorspaces lists the names), e.g. --colorspace-in linear")
+      ->type_name("NAME");
+  renderCommand->add_option("--colorspace-out", render.colourSpaceOut,
+                            "Write the output in this colour space, converted from the grading space and tagged so "
+                            "(default: as graded, tagged as the input was), e.g. --colorspace-out sRGB")
+      ->type_name("NAME");
+  renderCommand->add_option("--colorconfig", render.colourConfigPath,
+                            "OpenColorIO config for the colour spaces (default: $OCIO, else OpenImageIO's built-in "
+                            "one), e.g. --colorconfig studio/config.ocio")
+      ->type_name("FILE");
   renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
   renderCommand->add_option("-o,--output", render.outputPath,
                             "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png")
@@ -155,6 +185,9 @@ int main(int argc, char** argv) {
       "  huewright render --background photo.jpg --set lowTintValue=0.6 --set lowTintStrength=0.4 -o graded.png\n"
       "  huewright render --background a.png --foreground b.exr --set redSource=FG --save-scene mix.hws -o mix.exr\n"
       "  huewright render --scene mix.hws --time 4800 -o frame30.exr\n"
+      "  huewright render --background plates/shot.####.exr --frames 1001-1100 --settings shot.grade -o out/shot.####.exr\n"
+      "  huewright render --background plates/ --keep-going -o graded/\n"
+      "  huewright render --background photo.png --colorspace-in linear --colorspace-out sRGB -o graded.png\n"
       "  huewright render --background beauty.exr --layer diffuse --compression piz -o graded.exr\n"
       "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1, no "
       "colour-space conversion; the map sees straight colour (premultiplied files are divided by alpha on the way "
@@ -293,7 +326,10 @@ int main(int argc, char** argv) {
   try {
     render.setup.modulePath = eval.setup.modulePath = lut.setup.modulePath = params.setup.modulePath =
         edit.setup.modulePath = modulePath;
-    if (renderCommand->parsed()) return RunRender(render);
+    if (renderCommand->parsed()) {
+      if (render.backgroundPaths.size() == 1) render.backgroundPath = render.backgroundPaths.front();
+      return RunRender(render);
+    }
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
     if (lutCommand->parsed()) {
       lut.commandLine.assign(argv + 1, argv + argc);

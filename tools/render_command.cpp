@@ -3,6 +3,8 @@
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
+#include "tools/batch_render.h"
+#include "tools/colour_choice.h"
 #include "tools/commands.h"
 #include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
@@ -68,6 +70,17 @@ int RunRender(const RenderOptions& options) {
   const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
+  const ColourChoice colour(options.colourSpaceIn, options.colourSpaceOut, options.colourConfigPath);
+  if (IsBatchRequest(BatchRequestOf(options))) {
+    BatchSetup batch;
+    batch.width = size.width;
+    batch.height = size.height;
+    batch.threads = threads;
+    batch.output = ParseOutputSettings(options);
+    batch.view = view;
+    batch.colour = &colour;
+    return RunBatchRender(options, batch);
+  }
   CheckOutputPaths({{options.outputPath, "-o"}, {options.saveScenePath, "--save-scene"}},
                    {{options.backgroundPath, "the background image"},
                     {options.foregroundPath, "the foreground image"},
@@ -78,7 +91,7 @@ int RunRender(const RenderOptions& options) {
 
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();
-  const FrameSource source = InstallInputImages(map, FrameInputsOf(options));
+  const FrameSource source = InstallInputImages(map, FrameInputsOf(options), &colour, threads);
   if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
   if (!sizeGiven) {
@@ -96,6 +109,8 @@ int RunRender(const RenderOptions& options) {
   request.threads = threads;
   request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
   request.shaded = viewMap.get();
+  const ColourConversion toOutput = colour.ToOutputSpace(source.traits.colorSpace, request.outputColourSpace);
+  request.outputConversion = &toOutput;
   const ShadingResult shading = RenderFrame(map, request, source, writer);
 
   if (!options.quiet) {

@@ -1,8 +1,11 @@
 #include "tools/render_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "sdk/texmap.h"
+#include "tools/colour_choice.h"
 #include "tools/image_file_texmap.h"
 #include "tools/image_submap.h"
 #include "tools/progress_bar.h"
@@ -14,27 +17,33 @@ namespace {
 // Shaded rows waiting for the file: enough that the threads never wait for the writer.
 constexpr std::size_t kRowWindowBytes = 16u << 20;
 
+struct Slot {
+  const FrameInput& input;
+  int slot;
+  const char* role;
+};
+
+std::array<Slot, 3> SlotsOf(const FrameInputs& inputs) {
+  return {{{inputs.background, 0, "background image"},
+           {inputs.foreground, 1, "foreground image"},
+           {inputs.foregroundB, 2, "foreground B image"}}};
+}
+
 }  // namespace
 
-FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs) {
-  const struct {
-    const FrameInput& input;
-    int slot;
-    const char* role;
-  } slots[] = {{inputs.background, 0, "background image"},
-               {inputs.foreground, 1, "foreground image"},
-               {inputs.foregroundB, 2, "foreground B image"}};
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour, int threads) {
   FrameSource source;
-  for (const auto& slot : slots) {
+  for (const Slot& slot : SlotsOf(inputs)) {
     if (slot.input.path.empty()) continue;
+    const std::string role = std::string(slot.role) + " \"" + slot.input.path + "\"";
     InputPicture picture = ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption);
+    if (colour != nullptr) colour->ToGradingSpace(picture, role, threads);
     if (slot.slot == 0) {
       source.traits = picture.traits;
       source.width = picture.image.width;
       source.height = picture.image.height;
     }
-    InstallImage(map, slot.slot, std::move(picture.image), std::string(slot.role) + " \"" + slot.input.path + "\"",
-                 inputs.namedInScene ? slot.input.path : std::string());
+    InstallImage(map, slot.slot, std::move(picture.image), role, inputs.namedInScene ? slot.input.path : std::string());
   }
   // A scene that names its background's file: the output keeps what that file holds, as if it were given.
   if (auto* file = dynamic_cast<ImageFileTexmap*>(map.GetSubTexmap(0)); file != nullptr && source.width == 0) {
@@ -45,7 +54,8 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs) {
   return source;
 }
 
-ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer) {
+ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source,
+                          ImageFileWriter& writer) {
   // With no background of the user's the chart stands in; it is the tool's default, not part of the scene.
   if (map.GetSubTexmap(0) == nullptr) {
     InstallImage(map, 0, MakeTestChart(request.width, request.height), "the test chart");
@@ -54,6 +64,7 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   map.Update(request.time, valid);
 
   PictureTraits traits = source.traits;
+  if (!request.outputColourSpace.empty()) traits.colorSpace = request.outputColourSpace;
   if (request.width != source.width || request.height != source.height) {
     traits.x = traits.y = traits.displayX = traits.displayY = traits.displayWidth = traits.displayHeight = 0;
   }
@@ -66,13 +77,24 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   const std::size_t rowBytes = static_cast<std::size_t>(request.width) * 4 * sizeof(float);
   const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
   writer.Begin(request.width, request.height, traits);
+  const bool convert = request.outputConversion != nullptr && !request.outputConversion->IsIdentity();
+  std::vector<float> converted;
   ShadingResult result;
   {
-    ProgressBar bar("rendering", request.showProgress);
+    ProgressBar bar("rendering", request.showProgress && !request.progress);
     result = ShadeRowsInOrder(
         request.shaded != nullptr ? *request.shaded : map, shading, windowRows,
-        [&](int firstRow, int rowCount, const float* rgba) { writer.WriteRows(firstRow, rowCount, rgba); },
-        [&](double fraction) { bar.Show(fraction); });
+        [&](int firstRow, int rowCount, const float* rgba) {
+          if (!convert) return writer.WriteRows(firstRow, rowCount, rgba);
+          const std::size_t pixels = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(request.width);
+          converted.assign(rgba, rgba + pixels * 4);
+          request.outputConversion->Apply(converted.data(), pixels, request.threads);
+          writer.WriteRows(firstRow, rowCount, converted.data());
+        },
+        [&](double fraction) {
+          if (request.progress) request.progress(fraction);
+          else bar.Show(fraction);
+        });
   }
   writer.Finish();
   return result;

@@ -9,10 +9,12 @@
 #include "tools/parallel_shading.h"
 
 class Texmap;
+class ColourChoice;
+class ColourConversion;
 
 struct FrameInput {
-  std::string path;   // empty: the input keeps what the map has
-  std::string layer;  // empty: the unnamed layer
+  std::string path;                     // empty: the input keeps what the map has
+  std::string layer;                    // empty: the unnamed layer
   std::string layerOption = "--layer";  // named in messages about a missing layer
 };
 
@@ -23,12 +25,14 @@ struct FrameInputs {
 
 // What the frame's output is made from: the background image's traits and size when there is one.
 struct FrameSource {
-  PictureTraits traits;  // the chart's when no background image was read
+  PictureTraits traits;       // the chart's when no background image was read
   int width = 0, height = 0;  // 0: no background image was read
 };
 
-// Reads the given images and makes them the map's sub-maps 0, 1 and 2. Throws ToolError.
-FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs);
+// Reads the given images (converted into the grading space on `threads` when `colour` asks for it) and makes them
+// the map's sub-maps 0, 1 and 2. Throws ToolError.
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour = nullptr,
+                               int threads = 1);
 
 struct FrameRequest {
   int width = 0, height = 0;
@@ -36,9 +40,14 @@ struct FrameRequest {
   int threads = 1;
   bool showProgress = false;
   Texmap* shaded = nullptr;  // shaded instead of the map when set: a view of it (render --view)
+  ShadingProgress progress;  // told the fraction done instead of the progress bar, when set
+  // The shaded colours converted on their way to the file, and the output tagged with this space (empty: as the
+  // source), when set.
+  const ColourConversion* outputConversion = nullptr;
+  std::string outputColourSpace;
 };
 
 // Puts the test chart in as the background when the map has none, updates the map for request.time, shades it (or
-// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size than the
-// source's drops the source's windows. Throws ToolError; the output is then not written.
+// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size
+// than the source's drops the source's windows. Throws ToolError; the output is then not written.
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer);

@@ -230,6 +230,26 @@ test("undo and redo step through the edits, a drag undoes as one", async () => {
   }
 });
 
+test("a map button takes a picture from the editor's folder, or none", async () => {
+  const {folder, editor} = await editorOn("64x48");
+  try {
+    runTool(["render", "--size", "8x8", "--quiet", "-o", "overlay.png"], {cwd: folder});
+    const page = await openEditor(browser, editor);
+    await page.click("#control-1043");  // the foreground's map button
+    const choices = await page.$$eval("#map-choices button", (buttons) => buttons.map((b) => b.textContent));
+    assert.deepEqual(choices, ["None", "background.png", "overlay.png"]);
+    await page.click("#map-choices button:text-is('overlay.png')");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1043).text !== "None");
+    await saveScene(page, "overlay.hws");
+    assert.equal(listedValue(runTool(["params", "--scene", "overlay.hws"], {cwd: folder}), "map2"), "Image 8x8");
+    await page.click("#control-1043");
+    await page.click("#map-choices button:text-is('None')");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1043).text === "None");
+  } finally {
+    await editor.stop();
+  }
+});
+
 test("two tabs edit one map, one edit at a time, and each follows the other's edits", async () => {
   const {editor} = await editorOn("64x48");
   try {

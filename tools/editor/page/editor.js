@@ -301,6 +301,9 @@ async function chooseMap(item) {
   list.querySelector("button").focus();
 }
 document.getElementById("map-cancel").addEventListener("click", () => { document.getElementById("map-chooser").hidden = true; });
+document.getElementById("map-chooser").addEventListener("keydown", (event) => {
+  if (event.key === "Escape") document.getElementById("map-chooser").hidden = true;
+});
 
 // ---- the preview: one render asked for at a time, always of the newest settings ----
 let previewInFlight = false;

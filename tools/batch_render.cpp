@@ -1,0 +1,185 @@
+#include "tools/batch_render.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "sdk/stand_in_texmaps.h"
+#include "sdk/texmap.h"
+#include "tools/batch_progress.h"
+#include "tools/colour_choice.h"
+#include "tools/map_setup.h"
+#include "tools/progress_bar.h"
+#include "tools/render_frame.h"
+#include "tools/test_chart.h"
+#include "tools/tool_error.h"
+#include "tools/value_text.h"
+
+namespace {
+
+constexpr int kMaxTicksPerFrame = 4800 * 60;  // a minute a frame
+
+ToolError InFrame(const BatchFrame& frame, const ToolError& error) {
+  return ToolError(error.Status(), "frame " + std::to_string(frame.number) + ": " + error.what(), "");
+}
+
+// Inputs that are not there stop the batch before the module loads, rather than at frame 57.
+void CheckInputsExist(const std::vector<BatchFrame>& frames) {
+  for (const BatchFrame& frame : frames) {
+    const struct {
+      const std::string& path;
+      const char* role;
+    } inputs[] = {{frame.background, "background"}, {frame.foreground, "foreground"}, {frame.foregroundB, "foreground B"}};
+    for (const auto& input : inputs) {
+      if (input.path.empty() || std::filesystem::is_regular_file(input.path)) continue;
+      throw Failure("frame " + std::to_string(frame.number) + ": no " + input.role + " image \"" + input.path + "\"",
+                    "check --frames and the files, or give --keep-going to skip the frames that are missing");
+    }
+  }
+}
+
+void CreateOutputFolders(const std::vector<BatchFrame>& frames) {
+  for (const BatchFrame& frame : frames) {
+    const std::filesystem::path folder = std::filesystem::path(frame.output).parent_path();
+    if (folder.empty()) continue;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      throw Failure("cannot make the output folder \"" + folder.string() + "\" (" + error.message() + ")",
+                    "choose an output in a writable place");
+    }
+  }
+}
+
+// The pictures a frame reads: a foreground that stays the same from frame to frame is read once.
+FrameInputs InputsOf(const RenderOptions& options, const BatchFrame& frame, const std::string& foregroundHeld,
+                     const std::string& foregroundBHeld) {
+  FrameInputs inputs;
+  inputs.background = {frame.background, options.backgroundLayer, "--layer"};
+  if (frame.foreground != foregroundHeld) {
+    inputs.foreground = {frame.foreground, options.foregroundLayer, "--foreground-layer"};
+  }
+  if (frame.foregroundB != foregroundBHeld) {
+    inputs.foregroundB = {frame.foregroundB, options.foregroundBLayer, "--foreground-b-layer"};
+  }
+  return inputs;
+}
+
+}  // namespace
+
+TimeValue ParseTicksPerFrame(const std::string& text) {
+  if (text.empty()) return 0;
+  const auto value = ParseInt(TrimSpaces(text));
+  if (!value || *value < 0 || *value > kMaxTicksPerFrame) {
+    throw UsageError("--ticks-per-frame \"" + text + "\" is not a number of ticks from 0 to " +
+                         std::to_string(kMaxTicksPerFrame),
+                     "give host ticks a frame, 4800 a second: 160 for 30 fps, 192 for 25, 200 for 24");
+  }
+  return *value;
+}
+
+BatchRequest BatchRequestOf(const RenderOptions& options) {
+  BatchRequest request;
+  request.backgrounds = options.backgroundPaths;
+  request.foreground = options.foregroundPath;
+  request.foregroundB = options.foregroundBPath;
+  request.framesText = options.framesText;
+  request.output = options.outputPath;
+  return request;
+}
+
+int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
+  if (!options.saveScenePath.empty()) {
+    throw UsageError("--save-scene saves the map of one frame, not of a batch",
+                     "save the scene from a single-frame render and give it to the batch with --scene");
+  }
+  const TimeValue ticksPerFrame = ParseTicksPerFrame(options.ticksPerFrameText);
+  const std::vector<BatchFrame> frames = PlanBatch(BatchRequestOf(options));
+  if (!options.keepGoing) CheckInputsExist(frames);
+  CreateOutputFolders(frames);
+
+  // The module is loaded and the map set up once; each frame brings its own pictures.
+  PreparedMap prepared = PrepareMap(options.setup);
+  Texmap& map = prepared.session->Map();
+  const auto viewMap = MakeRenderView(map, setup.view);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<int> failed;
+  int written = 0;
+  int threadsUsed = 0;
+  std::string description, firstOutput, lastOutput;
+  std::string foregroundHeld, foregroundBHeld;  // the stills the map holds
+  {
+    BatchProgress progress(static_cast<int>(frames.size()), !options.quiet && ProgressBar::StderrIsTerminal());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const BatchFrame& frame = frames[i];
+      try {
+        ImageFileWriter writer(frame.output, setup.output);
+        // Frames are read on this thread: the image libraries' own prints are held back process-wide meanwhile.
+        const FrameSource source =
+            InstallInputImages(map, InputsOf(options, frame, foregroundHeld, foregroundBHeld), setup.colour, setup.threads);
+        foregroundHeld = frame.foreground;
+        foregroundBHeld = frame.foregroundB;
+
+        // The size: --size, else the background's (read now or held by the scene), else the chart's.
+        FrameRequest request;
+        request.width = kTestChartWidth;
+        request.height = kTestChartHeight;
+        if (setup.width > 0) {
+          request.width = setup.width;
+          request.height = setup.height;
+        } else if (auto* image = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0)); image != nullptr && image->Width() > 0) {
+          request.width = image->Width();
+          request.height = image->Height();
+        }
+        request.time = static_cast<TimeValue>(prepared.time + static_cast<long long>(frame.number) * ticksPerFrame);
+        request.threads = setup.threads;
+        request.shaded = viewMap.get();
+        request.progress = [&](double fraction) { progress.Show(static_cast<int>(i), fraction); };
+        std::string tag;
+        ColourConversion toOutput;
+        if (setup.colour != nullptr) toOutput = setup.colour->ToOutputSpace(source.traits.colorSpace, tag);
+        request.outputConversion = &toOutput;
+        request.outputColourSpace = tag;
+        const ShadingResult shading = RenderFrame(map, request, source, writer);
+        threadsUsed = std::max(threadsUsed, shading.threads);
+        description = writer.Description();
+        if (written++ == 0) firstOutput = frame.output;
+        lastOutput = frame.output;
+      } catch (const ToolError& error) {
+        foregroundHeld.clear();  // a failed frame may have left any of its pictures in the map
+        foregroundBHeld.clear();
+        if (!options.keepGoing || error.Status() == ExitStatus::usage) throw InFrame(frame, error);
+        progress.Clear();
+        std::fprintf(stderr, "%s; frame skipped\n", ErrorLine(InFrame(frame, error).what()).c_str());
+        failed.push_back(frame.number);
+      }
+      progress.Show(static_cast<int>(i) + 1, 0.0);
+    }
+  }
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!options.quiet) {
+    std::printf("huewright: rendered %d frame%s on %d thread%s in %.3f s (%.2f frames/s, file reading and writing "
+                "included)",
+                written, written == 1 ? "" : "s", threadsUsed, threadsUsed == 1 ? "" : "s", seconds,
+                seconds > 0.0 ? written / seconds : 0.0);
+    if (written > 0) {
+      std::printf(", wrote %s%s%s (%s)", firstOutput.c_str(), written > 1 ? " to " : "",
+                  written > 1 ? lastOutput.c_str() : "", description.c_str());
+    }
+    std::printf("\n");
+  }
+  if (!failed.empty()) {
+    std::string numbers;
+    for (int number : failed) numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n",
+                 ErrorLine(std::to_string(failed.size()) + " of " + std::to_string(frames.size()) +
+                           " frames failed and were skipped (" + numbers + ")" +
+                           "; mend or restore them and render those frames again with --frames")
+                     .c_str());
+    return static_cast<int>(ExitStatus::failure);
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+#include "tools/colour_choice.h"
+
+ColourChoice::ColourChoice(const std::string& gradingSpace, const std::string& outputSpace,
+                           const std::string& configPath) {
+  if (gradingSpace.empty() && outputSpace.empty()) return;
+  spaces_ = std::make_unique<ColourSpaces>(configPath);
+  if (!gradingSpace.empty()) spaces_->CheckName(gradingSpace, "--colorspace-in");
+  if (!outputSpace.empty()) spaces_->CheckName(outputSpace, "--colorspace-out");
+  grading_ = gradingSpace.empty() ? "" : spaces_->CanonicalName(gradingSpace);
+  output_ = outputSpace.empty() ? "" : spaces_->CanonicalName(outputSpace);
+}
+
+void ColourChoice::ToGradingSpace(InputPicture& picture, const std::string& role, int threads) const {
+  if (spaces_ == nullptr || grading_.empty()) return;
+  const ColourConversion conversion = spaces_->Conversion(picture.traits.colorSpace, grading_, role);
+  conversion.Apply(picture.image.pixels.data(), picture.image.pixels.size() / 4, threads);
+  picture.traits.colorSpace = grading_;
+}
+
+ColourConversion ColourChoice::ToOutputSpace(const std::string& backgroundSpace, std::string& tag) const {
+  const std::string frameSpace = grading_.empty() ? backgroundSpace : grading_;
+  tag = frameSpace;
+  if (spaces_ == nullptr || output_.empty()) return ColourConversion();
+  tag = output_;
+  return spaces_->Conversion(frameSpace, output_, "the graded picture");
+}
