@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/tool_error.h"
@@ -35,10 +36,15 @@ void ReleaseSignalSlot(int slot) {
   if (slot >= 0) g_slotInUse[slot].store(false);
 }
 
-void RemoveTemporariesAndDie(int signalNumber) {
+// Unlinking only, so that a signal handler may call it too.
+void RemoveTemporaries() {
   for (int i = 0; i < kSignalSlots; ++i) {
     if (g_slotInUse[i].load()) unlink(g_slotPaths[i]);
   }
+}
+
+void RemoveTemporariesAndDie(int signalNumber) {
+  RemoveTemporaries();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -64,6 +70,8 @@ mode_t CurrentUmask() {
 }  // namespace
 
 void InstallOutputCleanupOnSignals() {
+  // An image library that gives up by calling exit() leaves no temporary file either.
+  std::atexit(RemoveTemporaries);
   // Past a file-size limit (ulimit -f) a write then fails with EFBIG, reported like a full disk, instead of the
   // signal killing the process with its temporary file left behind.
   signal(SIGXFSZ, SIG_IGN);

@@ -19,16 +19,16 @@ SampleDepth ParseSampleDepth(const std::string& text);
 // What a picture file held besides its pixels. A default-made one describes the built-in chart: RGBA, no file
 // format, values meant for a display.
 struct PictureTraits {
-  std::string formatName;                           // OpenImageIO's name ("png", "openexr"); empty: no file
+  std::string formatName;                          // OpenImageIO's name ("png", "openexr"); empty: no file
   SampleDepth depth = SampleDepth::formatDefault;  // data format of the colour channels as stored
   bool hasAlpha = true;
-  bool associatedAlpha = false;  // the file stored colour premultiplied by alpha
+  bool associatedAlpha = false;     // the file stored colour premultiplied by alpha
   std::string colorSpace = "sRGB";  // what the values are; empty when unknown
   // The data window's origin and the display window (OpenEXR's terms); a zero display size means "the data window".
   int x = 0, y = 0;
   int displayX = 0, displayY = 0, displayWidth = 0, displayHeight = 0;
-  std::string compression;           // as OpenImageIO names it ("piz", "zip"); empty: the writer's default
-  OIIO::ParamValueList metadata;     // descriptive attributes (Exif, IPTC, DateTime, ...), carried over
+  std::string compression;        // as OpenImageIO names it ("piz", "zip"); empty: the writer's default
+  OIIO::ParamValueList metadata;  // descriptive attributes (Exif, IPTC, DateTime, ...), carried over
 };
 
 // The header attribute that carries the colour space in OpenEXR files, whose reader in OpenImageIO 2.4 ignores

@@ -15,6 +15,7 @@
 namespace {
 
 const char* const kReadFix = "give a readable PNG, JPEG, TIFF or OpenEXR image";
+const char* const kDamageFix = "give a complete, undamaged copy of the file";
 
 std::string LayerOf(const std::string& channel) {
   const auto dot = channel.rfind('.');
@@ -70,7 +71,8 @@ ChosenChannels ChooseChannels(const OIIO::ImageSpec& spec, const std::string& la
     } else if (layer.empty() && layers.empty()) {
       // Channels named otherwise (some writers leave them unnamed): taken as the file orders them.
       const bool greyFile = spec.nchannels <= 2;
-      chosen = greyFile ? ChosenChannels{0, 0, 0, spec.nchannels == 2 ? 1 : -1, true} : ChosenChannels{0, 1, 2, -1, false};
+      chosen =
+          greyFile ? ChosenChannels{0, 0, 0, spec.nchannels == 2 ? 1 : -1, true} : ChosenChannels{0, 1, 2, -1, false};
       if (!greyFile && spec.alpha_channel >= 3) chosen.alpha = spec.alpha_channel;
       return chosen;
     } else {
@@ -180,7 +182,8 @@ OpenPicture Open(const std::string& path, const std::string& described, const st
   open.input = OIIO::ImageInput::open(path, &config);
   if (!open.input) {
     const std::string reason = OIIO::geterror();
-    throw Failure("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)), kReadFix);
+    throw Failure("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)),
+                  kReadFix);
   }
   open.spec = open.input->spec();
   const OIIO::ImageSpec& spec = open.spec;
@@ -218,7 +221,8 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   RgbaImage& image = picture.image;
   image.width = spec.width;
   image.height = spec.height;
-  const int firstChannel = std::min({chosen.red, chosen.green, chosen.blue, chosen.alpha < 0 ? chosen.red : chosen.alpha});
+  const int firstChannel =
+      std::min({chosen.red, chosen.green, chosen.blue, chosen.alpha < 0 ? chosen.red : chosen.alpha});
   const int endChannel = std::max({chosen.red, chosen.green, chosen.blue, chosen.alpha}) + 1;
   const int bandChannels = endChannel - firstChannel;
   // Bands of rows keep the scratch memory small whatever other channels the file holds; whole tiles for tiled files.
@@ -238,7 +242,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     const std::string message = input->geterror();
     if (!ok || !message.empty()) {
       throw Failure("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
-                    kReadFix);
+                    kDamageFix);
     }
     float* pixel = image.Pixel(0, row);
     const float* source = band.data();
@@ -251,7 +255,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     }
   }
   if (!input->close()) {
-    throw Failure("cannot read " + described + ": " + DamageReason(input->geterror()), kReadFix);
+    throw Failure("cannot read " + described + ": " + DamageReason(input->geterror()), kDamageFix);
   }
   // The map works on straight colour, so premultiplied files are divided by alpha (alpha 0 keeps its colour).
   if (picture.traits.associatedAlpha) {

@@ -38,43 +38,59 @@ namespace {
 
 using enum SampleDepth;
 
+// clang-format off
 constexpr OutputFormat kOutputFormats[] = {
-    {{"png", nullptr}, "png", {uint8, uint16}, AlphaStore::straight, {"zip"}, "the colour-space tag and metadata", true, 1},
-    {{"jpg", "jpeg"}, "jpeg", {uint8}, AlphaStore::none, {"jpeg"}, "the colour-space tag and metadata", true, 1},
-    {{"tif", "tiff"}, "tiff", {uint16, uint8, half, float32}, AlphaStore::asSource,
-     {"zip", "none", "lzw", "packbits"}, "the data origin, colour-space tag, compression and metadata", false, 512},
+    {{"png", nullptr}, "png", {uint8, uint16}, AlphaStore::straight, {"zip"},
+     "the data origin, colour-space tag and metadata", true, 1},
+    {{"jpg", "jpeg"}, "jpeg", {uint8}, AlphaStore::none, {"jpeg"},
+     "the colour-space tag and metadata", true, 1},
+    {{"tif", "tiff"}, "tiff", {uint16, uint8, half, float32}, AlphaStore::asSource, {"zip", "none", "lzw", "packbits"},
+     "data and display windows, the colour-space tag, compression and metadata", false, 512},
     {{"exr", nullptr}, "openexr", {float32, half}, AlphaStore::associated,
      {"zip", "none", "rle", "zips", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab"},
      "data and display windows, the colour-space tag, compression and metadata", true, 1},
 };
+// clang-format on
 
 const char* DepthName(SampleDepth depth) {
   switch (depth) {
-    case uint8: return "8";
-    case uint16: return "16";
-    case half: return "half";
-    case float32: return "float";
-    case formatDefault: break;
+    case uint8:
+      return "8";
+    case uint16:
+      return "16";
+    case half:
+      return "half";
+    case float32:
+      return "float";
+    case formatDefault:
+      break;
   }
   return "default";
 }
 
 OIIO::TypeDesc DepthType(SampleDepth depth) {
   switch (depth) {
-    case uint8: return OIIO::TypeDesc::UINT8;
-    case uint16: return OIIO::TypeDesc::UINT16;
-    case half: return OIIO::TypeDesc::HALF;
-    default: return OIIO::TypeDesc::FLOAT;
+    case uint8:
+      return OIIO::TypeDesc::UINT8;
+    case uint16:
+      return OIIO::TypeDesc::UINT16;
+    case half:
+      return OIIO::TypeDesc::HALF;
+    default:
+      return OIIO::TypeDesc::FLOAT;
   }
 }
 
 // How much of a sample's precision a data format keeps: half keeps as much as 16-bit for the tool's purposes.
 int Precision(SampleDepth depth) {
   switch (depth) {
-    case uint8: return 1;
+    case uint8:
+      return 1;
     case uint16:
-    case half: return 2;
-    default: return 3;
+    case half:
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -106,6 +122,16 @@ const OutputFormat* FindOutputFormat(const std::string& path) {
     }
   }
   return nullptr;
+}
+
+const char* AlphaHelp(AlphaStore alpha) {
+  switch (alpha) {
+    case AlphaStore::none: return "no alpha";
+    case AlphaStore::straight: return "straight alpha";
+    case AlphaStore::associated: return "premultiplied alpha";
+    case AlphaStore::asSource: return "alpha straight or premultiplied as the source stored it, tagged so";
+  }
+  return "";
 }
 
 std::string DepthList(const OutputFormat& format) {
@@ -157,6 +183,15 @@ void AppendPixels(const float* rgba, std::size_t pixels, int channels, std::vect
       }
     }
   }
+}
+
+// Rows of float RGBA multiplied by their alpha, in place; repremult keeps the colour of alpha-0 pixels, as the
+// reader's unpremult left it.
+void Premultiply(float* rgba, int width, int rows) {
+  OIIO::ImageSpec wrapped(width, rows, 4, OIIO::TypeDesc::FLOAT);
+  wrapped.alpha_channel = 3;
+  OIIO::ImageBuf buffer(wrapped, rgba);
+  OIIO::ImageBufAlgo::repremult(buffer, buffer);
 }
 
 const char* const kWriteFix = "check the output path, free space and permissions";
@@ -216,20 +251,17 @@ std::string ImageFileWriter::FormatsHelp() {
     if (format.extensions[1] != nullptr) line += std::string(" .") + format.extensions[1];
     line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
     line += format.name;
-    line += ": " + DepthList(format);
+    line += ": data format " + DepthList(format);
     if (format.depths[1] != formatDefault) {
       line += " (default: the source's";
       for (SampleDepth source : {uint8, uint16, half, float32}) {
-        if (!Holds(format, source)) line += std::string(", ") + DepthName(source) + " becomes " + DepthName(KeptDepth(format, source));
+        if (!Holds(format, source)) {
+          line += std::string(", ") + DepthName(source) + " becomes " + DepthName(KeptDepth(format, source));
+        }
       }
       line += std::string(", the chart ") + DepthName(format.depths[0]) + ")";
     }
-    switch (format.alpha) {
-      case AlphaStore::none: line += "; no alpha"; break;
-      case AlphaStore::straight: line += "; straight alpha"; break;
-      case AlphaStore::associated: line += "; premultiplied alpha"; break;
-      case AlphaStore::asSource: line += "; alpha straight or premultiplied as the source stored it, tagged so"; break;
-    }
+    line += std::string("; ") + AlphaHelp(format.alpha);
     line += std::string("; keeps ") + format.keeps + "; --compression " + CompressionList(format) + "\n";
     help += line;
   }
@@ -239,7 +271,7 @@ std::string ImageFileWriter::FormatsHelp() {
 void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) {
   depth_ = settings_.depth != formatDefault ? settings_.depth : KeptDepth(*format_, source.depth);
   bool withAlpha = settings_.alpha == OutputSettings::Alpha::asSource ? source.hasAlpha
-                                                                       : settings_.alpha == OutputSettings::Alpha::add;
+                                                                      : settings_.alpha == OutputSettings::Alpha::add;
   if (format_->alpha == AlphaStore::none) withAlpha = false;
   channels_ = withAlpha ? 4 : 3;
   associated_ = withAlpha && (format_->alpha == AlphaStore::associated ||
@@ -298,7 +330,8 @@ void ImageFileWriter::Check(bool ok) {
   const std::string system = open_->proxy->Failure();
   if (ok && system.empty()) return;
   std::string library = FirstLine(open_->output->geterror());
-  for (auto at = library.find(file_->TemporaryPath()); at != std::string::npos; at = library.find(file_->TemporaryPath())) {
+  for (auto at = library.find(file_->TemporaryPath()); at != std::string::npos;
+       at = library.find(file_->TemporaryPath())) {
     library.replace(at, file_->TemporaryPath().size(), path_);
   }
   std::string reason = system.empty() ? library : (library.empty() ? system : system + " (" + library + ")");
@@ -324,14 +357,12 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
   }
   if (rowCount == 0) return;
   OpenOutput& open = *open_;
-  const std::size_t pixels = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(open.width);
-  if (associated_) {
-    open.premultiplied.assign(rgba, rgba + pixels * 4);
-    OIIO::ImageSpec wrapped(open.width, rowCount, 4, OIIO::TypeDesc::FLOAT);
-    wrapped.alpha_channel = 3;
-    OIIO::ImageBuf buffer(wrapped, open.premultiplied.data());
-    // repremult keeps the colour of alpha-0 pixels, as the reader's unpremult left it.
-    OIIO::ImageBufAlgo::repremult(buffer, buffer);
+  const bool floats = depth_ == half || depth_ == float32;
+  // Float samples are premultiplied where they wait in the batch; integer ones before they are quantised.
+  if (associated_ && !floats) {
+    open.premultiplied.assign(rgba,
+                              rgba + static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(open.width) * 4);
+    Premultiply(open.premultiplied.data(), open.width, rowCount);
     rgba = open.premultiplied.data();
   }
   // A batch is filled to exactly its size, so that every batch starts on a strip boundary.
@@ -346,6 +377,7 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
       AppendPixels(source, count, channels_, open.samples16);
     } else {
       AppendPixels(source, count, channels_, open.samplesFloat);
+      if (associated_) Premultiply(open.samplesFloat.data() + open.samplesFloat.size() - count * 4, open.width, rows);
     }
     open.batchRows += rows;
     done += rows;

@@ -25,9 +25,9 @@ void CheckOutputPaths(const std::vector<NamedPath>& outputs, const std::vector<N
     if (force) continue;
     for (const NamedPath& input : inputs) {
       if (!input.path.empty() && SameFile(outputs[i].path, input.path)) {
-        throw UsageError(outputs[i].role + " \"" + outputs[i].path + "\" would replace " + input.role + " \"" +
-                             input.path + "\"",
-                         "write to another path, or add --force to replace it");
+        throw UsageError(
+            outputs[i].role + " \"" + outputs[i].path + "\" would replace " + input.role + " \"" + input.path + "\"",
+            "write to another path, or add --force to replace it");
       }
     }
   }

@@ -54,7 +54,8 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const Col
   return source;
 }
 
-ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer) {
+ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source,
+                          ImageFileWriter& writer) {
   // With no background of the user's the chart stands in; it is the tool's default, not part of the scene.
   if (map.GetSubTexmap(0) == nullptr) {
     InstallImage(map, 0, MakeTestChart(request.width, request.height), "the test chart");

@@ -13,8 +13,8 @@ class ColourChoice;
 class ColourConversion;
 
 struct FrameInput {
-  std::string path;   // empty: the input keeps what the map has
-  std::string layer;  // empty: the unnamed layer
+  std::string path;                     // empty: the input keeps what the map has
+  std::string layer;                    // empty: the unnamed layer
   std::string layerOption = "--layer";  // named in messages about a missing layer
 };
 
@@ -25,7 +25,7 @@ struct FrameInputs {
 
 // What the frame's output is made from: the background image's traits and size when there is one.
 struct FrameSource {
-  PictureTraits traits;  // the chart's when no background image was read
+  PictureTraits traits;       // the chart's when no background image was read
   int width = 0, height = 0;  // 0: no background image was read
 };
 
@@ -48,6 +48,6 @@ struct FrameRequest {
 };
 
 // Puts the test chart in as the background when the map has none, updates the map for request.time, shades it (or
-// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size than the
-// source's drops the source's windows. Throws ToolError; the output is then not written.
+// request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size
+// than the source's drops the source's windows. Throws ToolError; the output is then not written.
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer);

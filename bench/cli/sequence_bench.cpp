@@ -4,10 +4,8 @@
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/quiet_process.h"
 #include "tests/shared/every_stage_active.h"
 #include "tools/test_chart.h"
 
@@ -65,44 +64,15 @@ Sequence& TheSequence() {
   return sequence;
 }
 
-// Runs the program with its output and errors discarded; its exit status.
-int RunQuietly(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 double g_oiiotoolSeconds = 0.0;
 
 void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, double* secondsOut) {
-  Sequence& sequence = TheSequence();
-  if (!sequence.ready) {
+  if (!TheSequence().ready) {
     state.SkipWithError("could not write the frames");
     return;
   }
-  double total = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = RunQuietly(command);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    total += seconds;
-    if (status != 0) {
-      state.SkipWithError((command.front() + " failed").c_str());
-      return;
-    }
-  }
-  const double perRun = total / static_cast<double>(state.iterations());
+  const double perRun = TimeRunsOf(state, command);
+  if (perRun <= 0.0) return;
   state.counters["frames/s"] = kFrames / perRun;
   if (secondsOut != nullptr) *secondsOut = perRun;
   if (secondsOut == nullptr && g_oiiotoolSeconds > 0.0) state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;

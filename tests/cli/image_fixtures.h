@@ -38,7 +38,8 @@ inline StoredPicture ReadStored(const std::string& path, bool asFloat = false) {
   }
   picture.spec = input->spec();
   picture.straightAlpha = picture.spec.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0;
-  const std::size_t count = static_cast<std::size_t>(picture.spec.width) * static_cast<std::size_t>(picture.spec.height) *
+  const std::size_t count = static_cast<std::size_t>(picture.spec.width) *
+                            static_cast<std::size_t>(picture.spec.height) *
                             static_cast<std::size_t>(picture.spec.nchannels);
   bool ok = false;
   if (asFloat) {
@@ -59,4 +60,3 @@ inline StoredPicture ReadStored(const std::string& path, bool asFloat = false) {
   EXPECT_TRUE(ok) << path << ": " << input->geterror();
   return picture;
 }
-

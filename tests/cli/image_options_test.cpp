@@ -55,7 +55,8 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
   OIIO::ImageSpec spec(2, 1, 7, OIIO::TypeDesc::HALF);
   spec.channelnames = {"A", "diffuse.B", "diffuse.G", "diffuse.R", "specular.B", "specular.G", "specular.R"};
   spec.alpha_channel = 0;
-  WriteFixture(folder.Path("layers.exr"), spec, {1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f, 1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f});
+  WriteFixture(folder.Path("layers.exr"), spec,
+               {1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f, 1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f});
 
   const ToolRun unnamed = RunTool({"render", "--background", folder.Path("layers.exr"), "-o", folder.Path("out.exr")});
   EXPECT_EQ(unnamed.exitStatus, 1);
@@ -63,11 +64,12 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
                              "with --layer NAME"),
             std::string::npos)
       << unnamed.err;
-  const ToolRun missing = RunTool({"render", "--background", folder.Path("rgb.exr"), "--foreground",
-                                   folder.Path("layers.exr"), "--foreground-layer", "beauty", "-o", folder.Path("out.exr")});
+  const ToolRun missing =
+      RunTool({"render", "--background", folder.Path("rgb.exr"), "--foreground", folder.Path("layers.exr"),
+               "--foreground-layer", "beauty", "-o", folder.Path("out.exr")});
   EXPECT_EQ(missing.exitStatus, 1);
-  const ToolRun wrongLayer = RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "beauty", "-o",
-                                      folder.Path("out.exr")});
+  const ToolRun wrongLayer =
+      RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "beauty", "-o", folder.Path("out.exr")});
   EXPECT_EQ(wrongLayer.exitStatus, 1);
   EXPECT_NE(wrongLayer.err.find("no layer \"beauty\""), std::string::npos) << wrongLayer.err;
   EXPECT_NE(wrongLayer.err.find("diffuse, specular"), std::string::npos) << wrongLayer.err;
@@ -99,8 +101,9 @@ TEST(ImageOptions, WindowsCompressionMetadataAndTheColourSpaceTagCarryOver) {
   const ToolRun kept = RunTool({"render", "--background", folder.Path("window.exr"), "-o", folder.Path("kept.exr")});
   ASSERT_EQ(kept.exitStatus, 0) << kept.err;
   const OIIO::ImageSpec out = ReadStored(folder.Path("kept.exr")).spec;
-  EXPECT_EQ(std::vector<int>({out.x, out.y, out.width, out.height, out.full_x, out.full_y, out.full_width, out.full_height}),
-            std::vector<int>({10, 20, 257, 131, 0, 0, 300, 200}));
+  EXPECT_EQ(
+      std::vector<int>({out.x, out.y, out.width, out.height, out.full_x, out.full_y, out.full_width, out.full_height}),
+      std::vector<int>({10, 20, 257, 131, 0, 0, 300, 200}));
   EXPECT_EQ(out.get_string_attribute("compression"), "piz");
   EXPECT_EQ(out.get_string_attribute("ImageDescription"), "plate 12");
 
@@ -111,8 +114,8 @@ TEST(ImageOptions, WindowsCompressionMetadataAndTheColourSpaceTagCarryOver) {
   EXPECT_EQ(other.get_string_attribute("compression"), "zip");
   EXPECT_EQ(std::vector<int>({other.x, other.y, other.full_width, other.full_height}), std::vector<int>({0, 0, 64, 32}))
       << "another size has no place in the source's windows";
-  const ToolRun unknown = RunTool({"render", "--background", folder.Path("window.exr"), "--compression", "lzma", "-o",
-                                   folder.Path("bad.exr")});
+  const ToolRun unknown = RunTool(
+      {"render", "--background", folder.Path("window.exr"), "--compression", "lzma", "-o", folder.Path("bad.exr")});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_NE(unknown.err.find("piz"), std::string::npos) << unknown.err;
 
@@ -120,6 +123,7 @@ TEST(ImageOptions, WindowsCompressionMetadataAndTheColourSpaceTagCarryOver) {
   WriteFlat(folder.Path("srgb.png"), 3);
   ASSERT_EQ(RunTool({"render", "--background", folder.Path("srgb.png"), "-o", folder.Path("srgb.exr")}).exitStatus, 0);
   EXPECT_EQ(ReadPictureFile(folder.Path("srgb.exr"), "output").traits.colorSpace, "sRGB");
-  ASSERT_EQ(RunTool({"render", "--background", folder.Path("kept.exr"), "-o", folder.Path("linear.png")}).exitStatus, 0);
+  ASSERT_EQ(RunTool({"render", "--background", folder.Path("kept.exr"), "-o", folder.Path("linear.png")}).exitStatus,
+            0);
   EXPECT_EQ(ReadPictureFile(folder.Path("linear.png"), "output").traits.colorSpace, "Linear");
 }

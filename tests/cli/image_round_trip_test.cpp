@@ -19,13 +19,14 @@ struct RoundTrip {
   const char* input;  // file name, or a path under the test data when it starts with '/'
   OIIO::TypeDesc format;
   std::vector<std::string> channels;
-  bool straightAlpha;  // the fixture's colour is not premultiplied
+  bool straightAlpha;                // the fixture's colour is not premultiplied
   std::vector<std::string> options;  // for render, e.g. --layer
   const char* output;
   // What the output must hold.
   OIIO::TypeDesc outputFormat;
   int outputChannels;
   bool outputStraight;
+  bool dataWindow = false;  // the fixture's pixels sit at +10+20 inside a 300x200 display window
 };
 
 // Samples of the fixture: integer formats get exact codes, float formats values outside 0..1 too; alpha runs
@@ -128,8 +129,12 @@ TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
       {"grey PNG", "y.png", TypeDesc::UINT8, {"Y"}, true, {}, "out.png", TypeDesc::UINT8, 3, true},
       {"grey PNG with alpha", "ya.png", TypeDesc::UINT16, {"Y", "A"}, true, {}, "out.png", TypeDesc::UINT16, 4, true},
       {"palette PNG", "/palette.png", TypeDesc::UINT8, rgb, true, {}, "out.png", TypeDesc::UINT8, 3, true},
+      // clang-format off
       {"layered EXR", "layers.exr", TypeDesc::HALF, {"A", "diffuse.B", "diffuse.G", "diffuse.R"}, false,
        {"--layer", "diffuse"}, "out.exr", TypeDesc::HALF, 4, false},
+      {"EXR with a data window", "window.exr", TypeDesc::HALF, rgba, false, {}, "out.exr", TypeDesc::HALF, 4, false,
+       true},
+      // clang-format on
   };
   for (const RoundTrip& trip : trips) {
     SCOPED_TRACE(trip.name);
@@ -141,6 +146,12 @@ TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
       spec.channelnames = trip.channels;
       spec.alpha_channel = IndexOf(trip.channels, "A");
       if (trip.straightAlpha) spec.attribute("oiio:UnassociatedAlpha", 1);
+      if (trip.dataWindow) {
+        spec.x = 10;
+        spec.y = 20;
+        spec.full_width = 300;
+        spec.full_height = 200;
+      }
       std::vector<float> values;
       for (int pixel = 0; pixel < width * height; ++pixel) {
         for (int c = 0; c < spec.nchannels; ++c) values.push_back(FixtureValue(trip, pixel, c));
@@ -158,11 +169,18 @@ TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
     ASSERT_EQ(output.spec.nchannels, trip.outputChannels);
     EXPECT_EQ(output.spec.channelnames, trip.outputChannels == 4 ? rgba : rgb);
     EXPECT_EQ(output.spec.alpha_channel, trip.outputChannels == 4 ? 3 : -1);
+    const StoredPicture source = ReadStored(input, true);
+    auto windows = [](const OIIO::ImageSpec& spec) {
+      return std::vector<int>({spec.x, spec.y, spec.width, spec.height, spec.full_x, spec.full_y, spec.full_width,
+                               spec.full_height});
+    };
+    EXPECT_EQ(windows(output.spec), windows(source.spec));
+    EXPECT_EQ(source.spec.full_width, trip.dataWindow ? 300 : source.spec.width);
     if (trip.outputChannels == 4) {
       EXPECT_EQ(output.straightAlpha, trip.outputStraight);
     }
 
-    const std::vector<float> inputs = MapInputs(trip, ReadStored(input, true));
+    const std::vector<float> inputs = MapInputs(trip, source);
     const std::vector<float> expected = EvalColours(inputs);
     ASSERT_EQ(output.values.size() / static_cast<std::size_t>(trip.outputChannels), expected.size() / 4);
     bool anyChanged = false;
@@ -172,7 +190,8 @@ TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
       for (int c = 0; c < trip.outputChannels; ++c) {
         float value = colour[c];
         if (c < 3 && !trip.outputStraight && trip.outputChannels == 4 && alpha != 0.0f) value *= alpha;
-        const float stored = output.values[pixel * static_cast<std::size_t>(trip.outputChannels) + static_cast<std::size_t>(c)];
+        const float stored =
+            output.values[pixel * static_cast<std::size_t>(trip.outputChannels) + static_cast<std::size_t>(c)];
         ASSERT_EQ(stored, Stored(value, trip.outputFormat)) << "pixel " << pixel << " channel " << c;
         anyChanged = anyChanged || colour[c] != inputs[pixel * 4 + static_cast<std::size_t>(c)];
       }
@@ -195,8 +214,8 @@ TEST(ImageRoundTrip, PremultipliedColourIsStraightForTheMapAndForPng) {
       {{"--set", "inputGamma=2"}, {163, 41, 10, 64}},  // the gamma acts on 0.8, 0.4, 0.2: 0.64, 0.16, 0.04
   };
   for (const auto& each : cases) {
-    std::vector<std::string> arguments = {"render", "--background", folder.Path("premultiplied.exr"), "--depth", "8",
-                                          "-o", folder.Path("straight.png")};
+    std::vector<std::string> arguments = {"render", "--background", folder.Path("premultiplied.exr"), "--depth",
+                                          "8",      "-o",           folder.Path("straight.png")};
     arguments.insert(arguments.end(), each.options.begin(), each.options.end());
     const ToolRun render = RunTool(arguments);
     ASSERT_EQ(render.exitStatus, 0) << render.err;

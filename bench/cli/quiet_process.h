@@ -1,0 +1,47 @@
+#pragma once
+// Runs a program as a benchmark runs the tool or oiiotool: its standard output discarded, its exit status returned,
+// each run timed as one iteration.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// -1 when it could not be run or did not exit.
+inline int RunQuietly(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Each iteration runs the command once and takes its wall time (the benchmark uses manual time). The mean seconds
+// a run, or 0 when a run failed (the benchmark is then skipped with an error).
+inline double TimeRunsOf(benchmark::State& state, const std::vector<std::string>& command) {
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunQuietly(command);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+    if (status != 0) {
+      state.SkipWithError((command.front() + " failed").c_str());
+      return 0.0;
+    }
+  }
+  return total / static_cast<double>(state.iterations());
+}
