@@ -190,7 +190,9 @@ TEST_F(EditorServerTest, EditsAreTheHostsUserEditsAndUndoRestoresThem) {
     const char* body;
   } refused[] = {{"control=9999&action=number&value=1"}, {"control=1047&action=number&value=1"},
                  {"control=1020&action=number&value=nan"}, {"control=1004&action=list&value=9"},
-                 {"control=1047&action=color&value=1,2"}, {"control=1020&action=jump&value=1"}, {"action=number"}};
+                 {"control=1047&action=color&value=1,2"}, {"control=1020&action=jump&value=1"}, {"action=number"},
+                 // A saturation of 8 would leave the strength far outside 0 to 1.
+                 {"control=1047&action=color&value=0,-7,1"}};
   for (const auto& c : refused) EXPECT_EQ(Post("/api/edit", c.body), 400) << c.body;
   ASSERT_EQ(Post("/api/undo", ""), 200);
   state = client->Get("/api/state", Trusted());

@@ -1,8 +1,6 @@
 // Resource scripts through host_rc's lexer, preprocessor, parser and code generator. Each input is written as
 // script.rc into a private folder that also holds ids.h, a header of #defines the seeds include, so the include
 // and header paths are reached too.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,27 +17,11 @@ const char kHeader[] =
     "#ifndef IDS_H\n#define IDS_H\n#define IDD_PANEL 101\n#define IDC_NAME 1001\n"
     "#define IDS_TITLE 7\n#define PANEL_STYLE WS_CHILD | WS_VISIBLE\n#endif\n";
 
-// Made on first use, removed at exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/fuzz_resource_script.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) fuzz::Fail("cannot make a scratch folder");
-    path_ = pattern;
-    std::ofstream(path_ / "ids.h", std::ios::binary) << kHeader;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
+// Made on first use, with the header beside where the script goes.
 const std::filesystem::path& Folder() {
-  static const ScratchFolder folder;
+  static const fuzz::ScratchFolder folder("fuzz_resource_script");
+  static const bool withHeader = static_cast<bool>(std::ofstream(folder.Path() / "ids.h", std::ios::binary) << kHeader);
+  if (!withHeader) fuzz::Fail("cannot write the header beside the script");
   return folder.Path();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -26,6 +28,17 @@ PluginSession& Session() {
 void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz: broken promise: %s\n", what.c_str());
   std::abort();
+}
+
+ScratchFolder::ScratchFolder(const std::string& programName) {
+  std::string pattern = "/tmp/" + programName + ".XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void ShadeStrip(Texmap& map, int width, TimeValue t) {

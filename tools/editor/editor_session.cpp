@@ -244,6 +244,8 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
   if (edit.action == "color") {
     const auto color = ParseColorText(edit.value);
     if (!color) return refuse("not a colour r,g,b: " + edit.value);
+    // No colour picker gives a component below 0; through a tint's swatch it would set a strength beyond its range.
+    if (color->r < 0.0f || color->g < 0.0f || color->b < 0.0f) return refuse("a colour component below 0: " + edit.value);
     if (!IsClass(control, kColorSwatchClass)) return refuse("not a colour swatch");
     UserPickColor(panel, edit.control, *color);
     return true;
