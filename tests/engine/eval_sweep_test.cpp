@@ -13,6 +13,7 @@
 #include "engine/eval_batch.h"
 #include "engine/eval_channels.h"
 #include "engine_test_support.h"
+#include "random_settings.h"
 #include "stage_chain.h"
 
 // Random settings, in and far outside their ranges, over inputs that include not-a-numbers, infinities, negative
@@ -21,6 +22,7 @@
 namespace huewright {
 namespace {
 
+using testing::DrawGradingSettings;
 using testing::SameBits;
 using testing::SameBitsOrBothNaN;
 
@@ -70,30 +72,13 @@ class SettingsGenerator {
     }
     p.alphaSource = Choice(3);
     p.revertWorkMode = Choice(2);
-    p.blend = MaybeNeutral(1, 0, 1);
-    p.hueOffsetMaster = MaybeNeutral(0, -1, 1);
-    p.satMultMaster = MaybeNeutral(1, 0, 3);
-    p.masterTintValue = Setting(0, 1);
-    p.masterTintStrength = MaybeNeutral(0, 0, 1);
-    for (auto [hue, strength, offset, saturation] :
-         {std::array<float*, 4>{&p.lowTintValue, &p.lowTintStrength, &p.lowHueValue, &p.lowSatValue},
-          std::array<float*, 4>{&p.midTintValue, &p.midTintStrength, &p.midHueValue, &p.midSatValue},
-          std::array<float*, 4>{&p.highlightTintValue, &p.highlightTintStrength, &p.highlightHueValue,
-                                &p.highlightSatValue}}) {
-      *hue = Setting(0, 1);
-      *strength = MaybeNeutral(0, 0, 1);
-      *offset = MaybeNeutral(0, -1, 1);
-      *saturation = MaybeNeutral(1, 0, 3);
-    }
-    p.inputLow = MaybeNeutral(0, 0, 1);
-    p.inputGamma = MaybeNeutral(1, 0.01f, 4);
-    p.inputHigh = MaybeNeutral(1, 0, 1);
-    p.outputLow = MaybeNeutral(0, 0, 1);
-    p.outputHigh = MaybeNeutral(1, 0, 1);
-    p.lowRangeExp = MaybeNeutral(1, 0.01f, 10);
-    p.highRangeExp = MaybeNeutral(1, 0.01f, 10);
-    p.lowRangeBaseline = MaybeNeutral(0.5f, 0.01f, 0.99f);
-    p.highRangeBaseline = MaybeNeutral(0.5f, 0.01f, 0.99f);
+    DrawGradingSettings(
+        p, [this](float low, float high) { return Setting(low, high); },
+        [this](float neutral, float low, float high) { return MaybeNeutral(neutral, low, high); }, 3, [&] {
+          p.inputLow = MaybeNeutral(0, 0, 1);
+          p.inputGamma = MaybeNeutral(1, 0.01f, 4);
+          p.inputHigh = MaybeNeutral(1, 0, 1);
+        });
     return p;
   }
 

@@ -12,6 +12,7 @@
 #include "engine/range_stages.h"
 #include "engine/tone_helpers.h"
 #include "engine_test_support.h"
+#include "random_settings.h"
 
 // Finite colours stay finite and near-black colours stay near black: the tints act on the light that is there,
 // and no division by zero inside a conversion turns a finite colour into not-a-number.
@@ -21,6 +22,7 @@ namespace {
 
 using testing::ColorBitsEqual;
 using testing::ColorNear;
+using testing::DrawGradingSettings;
 
 bool Finite(const AColor& c) {
   return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
@@ -155,31 +157,15 @@ class SoundSettings {
 
   ShadingParams Params() {
     ShadingParams p;
-    p.blend = Maybe(1, 0, 1);
-    p.hueOffsetMaster = Maybe(0, -1, 1);
-    p.satMultMaster = Maybe(1, 0, 100);
-    p.masterTintValue = Uniform(0, 1);
-    p.masterTintStrength = Maybe(0, 0, 1);
-    for (auto [hue, strength, offset, saturation] :
-         {std::array<float*, 4>{&p.lowTintValue, &p.lowTintStrength, &p.lowHueValue, &p.lowSatValue},
-          std::array<float*, 4>{&p.midTintValue, &p.midTintStrength, &p.midHueValue, &p.midSatValue},
-          std::array<float*, 4>{&p.highlightTintValue, &p.highlightTintStrength, &p.highlightHueValue,
-                                &p.highlightSatValue}}) {
-      *hue = Uniform(0, 1);
-      *strength = Maybe(0, 0, 1);
-      *offset = Maybe(0, -1, 1);
-      *saturation = Maybe(1, 0, 100);
-    }
-    p.inputLow = Maybe(0, 0, 1);
-    p.inputHigh = Maybe(1, 0, 1);
-    if (std::abs(p.inputHigh - p.inputLow) < 0.1f) p.inputHigh = p.inputLow < 0.5f ? p.inputLow + 0.1f : p.inputLow - 0.1f;
-    p.inputGamma = Maybe(1, 0.01f, 4);
-    p.outputLow = Maybe(0, 0, 1);
-    p.outputHigh = Maybe(1, 0, 1);
-    p.lowRangeExp = Maybe(1, 0.01f, 10);
-    p.highRangeExp = Maybe(1, 0.01f, 10);
-    p.lowRangeBaseline = Maybe(0.5f, 0.01f, 0.99f);
-    p.highRangeBaseline = Maybe(0.5f, 0.01f, 0.99f);
+    DrawGradingSettings(
+        p, [this](float low, float high) { return Uniform(low, high); },
+        [this](float neutral, float low, float high) { return Maybe(neutral, low, high); }, 100, [&] {
+          p.inputLow = Maybe(0, 0, 1);
+          p.inputHigh = Maybe(1, 0, 1);
+          if (std::abs(p.inputHigh - p.inputLow) < 0.1f)
+            p.inputHigh = p.inputLow < 0.5f ? p.inputLow + 0.1f : p.inputLow - 0.1f;
+          p.inputGamma = Maybe(1, 0.01f, 4);
+        });
     return p;
   }
 
