@@ -3,30 +3,14 @@
 // each run timed as one iteration.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-// -1 when it could not be run or did not exit.
-inline int RunQuietly(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+#include "tests/shared/run_quietly.h"
+
+using huewright::testing::RunQuietly;
 
 // Each iteration runs the command once and takes its wall time (the benchmark uses manual time). The mean seconds
 // a run, or 0 when a run failed (the benchmark is then skipped with an error).

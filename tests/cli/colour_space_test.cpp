@@ -4,34 +4,19 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "tests/cli/tool_process.h"
+#include "tests/shared/run_quietly.h"
 
 namespace {
 
 const std::string kPhoto = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";
 
-// Runs a program found on PATH with its output discarded; its exit status.
-int RunProgram(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using huewright::testing::RunQuietly;
 
 // The largest difference of any colour channel of two pictures of one size (infinity when they cannot be read or
 // differ in size).
@@ -70,14 +55,14 @@ TEST(ColourSpaces, GradingInLinearMatchesOiiotoolConvertingAroundAPlainRender) {
   ASSERT_EQ(ours.exitStatus, 0) << ours.err;
 
   // oiiotool converting around a render that converts nothing.
-  ASSERT_EQ(RunProgram({"oiiotool", kPhoto, "--colorconvert", "sRGB", "linear", "-d", "float", "-o",
+  ASSERT_EQ(RunQuietly({"oiiotool", kPhoto, "--colorconvert", "sRGB", "linear", "-d", "float", "-o",
                         folder.Path("linear.exr")}), 0);
   std::vector<std::string> plain = {"render", "--background", folder.Path("linear.exr"), "--depth", "float", "-o",
                                     folder.Path("graded-linear.exr")};
   plain.insert(plain.end(), grade.begin(), grade.end());
   const ToolRun middle = RunTool(plain);
   ASSERT_EQ(middle.exitStatus, 0) << middle.err;
-  ASSERT_EQ(RunProgram({"oiiotool", folder.Path("graded-linear.exr"), "--colorconvert", "linear", "sRGB", "-d",
+  ASSERT_EQ(RunQuietly({"oiiotool", folder.Path("graded-linear.exr"), "--colorconvert", "linear", "sRGB", "-d",
                         "uint16", "-o", folder.Path("theirs.png")}), 0);
 
   // Within two steps of 16 bits: the same conversions, rounded once each way.
@@ -111,7 +96,7 @@ TEST(ColourSpaces, OutputsAreTaggedWithTheSpaceTheyAreWrittenIn) {
   }
   // Converted to linear by huewright equals converted by oiiotool (a few pixels differ by up to 7e-4, less than a
   // fifth of an 8-bit step; the conversion itself moves values by up to 0.2).
-  ASSERT_EQ(RunProgram({"oiiotool", kPhoto, "--colorconvert", "sRGB", "linear", "-d", "float", "-o",
+  ASSERT_EQ(RunQuietly({"oiiotool", kPhoto, "--colorconvert", "sRGB", "linear", "-d", "float", "-o",
                         folder.Path("theirs.exr")}), 0);
   ASSERT_EQ(RunTool({"render", "--quiet", "--background", kPhoto, "--colorspace-out", "linear", "--depth", "float",
                      "-o", folder.Path("ours.exr")}).exitStatus, 0);
