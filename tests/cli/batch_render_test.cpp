@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "sdk/param_block.h"
+#include "tests/cli/fade_scene.h"
 #include "tests/cli/tool_process.h"
 #include "tools/batch_progress.h"
 #include "tools/plugin_session.h"
@@ -139,16 +140,8 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
 
 TEST(BatchRender, HostTimeFollowsTheFrameNumber) {
   ScratchFolder folder;
-  {
-    // blend keyed from 0 at time 0 to 1 at time 4800, with the foreground's channels: the chart fades to red.
-    PluginSession session(PluginSession::DefaultModulePath());
-    IParamBlock2& block = session.Block();
-    const ParamID blend = block.FindParamByName("blend");
-    ASSERT_GE(blend, 0);
-    block.SetKey(blend, 0, 0.0f);
-    block.SetKey(blend, 4800, 1.0f);
-    session.SaveSceneFile(folder.Path("fade.hws"));
-  }
+  // blend fades from 0 at time 0 to 1 at time 4800; with the foreground's channels the chart fades to red.
+  ASSERT_NO_FATAL_FAILURE(SaveBlendFadeScene(folder.Path("fade.hws")));
   const std::vector<std::string> look = {"--scene", folder.Path("fade.hws"), "--set", "redSource=FG", "--size", "32x16"};
   std::vector<std::string> arguments = {"render", "--quiet", "--frames", "0,15,30", "--ticks-per-frame", "160", "--time",
                                         "0", "-o", folder.Path("fade.####.png")};

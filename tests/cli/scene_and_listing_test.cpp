@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sdk/param_block.h"
+#include "tests/cli/fade_scene.h"
 #include "tests/cli/tool_process.h"
 #include "tools/plugin_session.h"
 
@@ -66,16 +67,7 @@ TEST(Scene, ASavedSceneRendersTheSameImageBitForBit) {
 
 TEST(Scene, AnimatedSettingsFollowTheTimeOption) {
   ScratchFolder folder;
-  {
-    // A scene with keys, made the way a host would: blend goes from 0 at time 0 to 1 at time 4800.
-    PluginSession session(PluginSession::DefaultModulePath());
-    IParamBlock2& block = session.Block();
-    const ParamID blend = block.FindParamByName("blend");
-    ASSERT_GE(blend, 0);
-    block.SetKey(blend, 0, 0.0f);
-    block.SetKey(blend, 4800, 1.0f);
-    session.SaveSceneFile(folder.Path("animated.hws"));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveBlendFadeScene(folder.Path("animated.hws")));
   const std::vector<std::string> sources = {"--set", "redSource=FG", "--set", "greenSource=FG", "--set", "blueSource=FG",
                                             "--set", "alphaSource=FG", "--set", "alphaOperation=Alpha"};
   const std::string sample = "0 0 0 0  1 1 1 1  0 0 0 1\n";
