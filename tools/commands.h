@@ -64,11 +64,6 @@ struct LutOptions {
 struct EditOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
-  std::vector<std::string> backgroundPaths;  // every --background value; one of them is backgroundPath too
-  std::string framesText;                    // --frames: 1001-1100, 1001-1100x2, 1,5,10-20
-  std::string ticksPerFrameText;             // --ticks-per-frame: host time of frame n is n times it
-  bool keepGoing = false;                    // --keep-going: skip frames that cannot be read
-  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
   std::string portText;                 // empty: a free port
   std::string previewText = "1024x1024";  // the box the preview is fitted into
   std::string threadsText;              // empty: all cores

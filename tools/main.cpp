@@ -45,6 +45,13 @@ void AddSetupOptions(CLI::App& command, MapSetupOptions& setup, bool withPreset)
   command.add_option("--time", setup.timeText, "Host time in ticks (4800 a second), e.g. --time 160")->type_name("T");
 }
 
+void AddForegroundOptions(CLI::App& command, std::string& foregroundPath, std::string& foregroundBPath) {
+  command.add_option("--foreground", foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
+      ->type_name("IMG");
+  command.add_option("--foreground-b", foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
+      ->type_name("IMG");
+}
+
 std::string SubcommandSuggestion(const std::string& word) {
   std::vector<std::string> names(std::begin(kSubcommands), std::end(kSubcommands));
   std::string all;
@@ -93,11 +100,7 @@ int main(int argc, char** argv) {
       ->type_name("IMG")
       ->expected(1, -1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  renderCommand->add_option("--foreground", render.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
-      ->type_name("IMG");
-  renderCommand
-      ->add_option("--foreground-b", render.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
-      ->type_name("IMG");
+  AddForegroundOptions(*renderCommand, render.foregroundPath, render.foregroundBPath);
   AddSetupOptions(*renderCommand, render.setup, true);
   CLI::Option* saveScene = renderCommand->add_option("--save-scene", render.saveScenePath,
                             "Save the map with its settings and images as a scene, e.g. --save-scene grade.hws")
@@ -271,10 +274,7 @@ int main(int argc, char** argv) {
       "background.");
   editCommand->add_option("--background", edit.backgroundPath, "Background image (input 1), e.g. --background photo.exr")
       ->type_name("IMG");
-  editCommand->add_option("--foreground", edit.foregroundPath, "Foreground image (input 2), e.g. --foreground overlay.exr")
-      ->type_name("IMG");
-  editCommand->add_option("--foreground-b", edit.foregroundBPath, "Foreground B image (input 3), e.g. --foreground-b mask.tif")
-      ->type_name("IMG");
+  AddForegroundOptions(*editCommand, edit.foregroundPath, edit.foregroundBPath);
   AddSetupOptions(*editCommand, edit.setup, true);
   editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
   editCommand->add_option("--preview", edit.previewText,
