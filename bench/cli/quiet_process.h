@@ -29,3 +29,26 @@ inline double TimeRunsOf(benchmark::State& state, const std::vector<std::string>
   }
   return total / static_cast<double>(state.iterations());
 }
+
+// The mean seconds a run of oiiotool took, recorded by the benchmark that times it, for the others to compare with.
+inline double g_oiiotoolSeconds = 0.0;
+
+// TimeRunsOf, and then either records the run as oiiotool's time or sets the x_oiiotool counter: this command's
+// time over oiiotool's, when that benchmark has run first.
+inline double TimeAgainstOiiotool(benchmark::State& state, const std::vector<std::string>& command, bool isOiiotool) {
+  const double perRun = TimeRunsOf(state, command);
+  if (perRun <= 0.0) return perRun;
+  if (isOiiotool) {
+    g_oiiotoolSeconds = perRun;
+  } else if (g_oiiotoolSeconds > 0.0) {
+    state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;
+  }
+  return perRun;
+}
+
+// Grain of at most 0.01 either way from a small linear congruential generator, so that a chart compresses as
+// footage does rather than as flat patches.
+inline float NextGrain(unsigned& state) {
+  state = state * 1664525u + 1013904223u;
+  return (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.02f;
+}

@@ -37,8 +37,7 @@ struct Sequence {
     unsigned state = 12345u;
     for (int n = 1; n <= kFrames; ++n) {
       for (std::size_t i = 0; i < frame.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        const float grain = (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.02f;
+        const float grain = NextGrain(state);
         frame[i] = (i % 4 == 3) ? 1.0f : chart.pixels[i] + grain;
       }
       char name[64];
@@ -64,36 +63,21 @@ Sequence& TheSequence() {
   return sequence;
 }
 
-double g_oiiotoolSeconds = 0.0;
-
-void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, double* secondsOut) {
+void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, bool isOiiotool) {
   if (!TheSequence().ready) {
     state.SkipWithError("could not write the frames");
     return;
   }
-  const double perRun = TimeRunsOf(state, command);
-  if (perRun <= 0.0) return;
-  state.counters["frames/s"] = kFrames / perRun;
-  if (secondsOut != nullptr) *secondsOut = perRun;
-  if (secondsOut == nullptr && g_oiiotoolSeconds > 0.0) state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;
+  const double perRun = TimeAgainstOiiotool(state, command, isOiiotool);
+  if (perRun > 0.0) state.counters["frames/s"] = kFrames / perRun;
 }
 
-void BM_ToolStartUpVersion(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = RunQuietly({HUEWRIGHT_TOOL_PATH, "--version"});
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (status != 0) {
-      state.SkipWithError("huewright --version failed");
-      return;
-    }
-  }
-}
+void BM_ToolStartUpVersion(benchmark::State& state) { TimeRunsOf(state, {HUEWRIGHT_TOOL_PATH, "--version"}); }
 
 void BM_Oiiotool100FramesCopy(benchmark::State& state) {
   const std::string& folder = TheSequence().folder;
   TimeRuns(state, {"oiiotool", "--frames", "1-100", folder + "/in/plate.#.exr", "-o", folder + "/out/copy.#.exr"},
-           &g_oiiotoolSeconds);
+           true);
 }
 
 void BM_Huewright100FramesEveryStage(benchmark::State& state) {
@@ -101,7 +85,7 @@ void BM_Huewright100FramesEveryStage(benchmark::State& state) {
   TimeRuns(state,
            {HUEWRIGHT_TOOL_PATH, "render", "--quiet", "--background", folder + "/in/plate.####.exr", "--frames",
             "1-100", "--settings", folder + "/every-stage.grade", "-o", folder + "/out/graded.####.exr"},
-           nullptr);
+           false);
 }
 
 // The same frames through the default map, which passes the background through: the tool's reading and writing.
@@ -110,7 +94,7 @@ void BM_Huewright100FramesDefaultMap(benchmark::State& state) {
   TimeRuns(state,
            {HUEWRIGHT_TOOL_PATH, "render", "--quiet", "--background", folder + "/in/plate.####.exr", "--frames",
             "1-100", "-o", folder + "/out/passed.####.exr"},
-           nullptr);
+           false);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ struct Plate {
     RgbaImage chart = MakeTestChart(kWidth, kHeight);
     unsigned state = 2024u;
     for (std::size_t i = 0; i < chart.pixels.size(); ++i) {
-      state = state * 1664525u + 1013904223u;
-      if (i % 4 != 3) chart.pixels[i] += (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.02f;
+      if (i % 4 != 3) chart.pixels[i] += NextGrain(state);
     }
     auto out = OIIO::ImageOutput::create("openexr");
     OIIO::ImageSpec spec(kWidth, kHeight, 4, OIIO::TypeDesc::FLOAT);
@@ -51,24 +50,19 @@ Plate& ThePlate() {
   return plate;
 }
 
-double g_oiiotoolSeconds = 0.0;
-
-void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, double* secondsOut) {
+void TimeRuns(benchmark::State& state, const std::vector<std::string>& command, bool isOiiotool) {
   if (!ThePlate().ready) {
     state.SkipWithError("could not write the plate");
     return;
   }
-  const double perRun = TimeRunsOf(state, command);
-  if (perRun <= 0.0) return;
-  if (secondsOut != nullptr) *secondsOut = perRun;
-  if (secondsOut == nullptr && g_oiiotoolSeconds > 0.0) state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;
+  TimeAgainstOiiotool(state, command, isOiiotool);
 }
 
 void BM_Oiiotool3840x2160Tiff16(benchmark::State& state) {
   const std::string& folder = ThePlate().folder;
   TimeRuns(state,
            {"oiiotool", folder + "/plate.exr", "-d", "uint16", "--compression", "zip", "-o", folder + "/oiiotool.tif"},
-           &g_oiiotoolSeconds);
+           true);
 }
 
 void BM_Huewright3840x2160Tiff16(benchmark::State& state) {
@@ -76,7 +70,7 @@ void BM_Huewright3840x2160Tiff16(benchmark::State& state) {
   TimeRuns(state,
            {HUEWRIGHT_TOOL_PATH, "render", "--quiet", "--background", folder + "/plate.exr", "--depth", "16",
             "--compression", "zip", "-o", folder + "/huewright.tif"},
-           nullptr);
+           false);
 }
 
 }  // namespace
