@@ -1,5 +1,6 @@
 // Saving and loading: the map's own chunk, and whole scenes with the map's references.
 
+#include <string>
 #include <vector>
 
 #include "sdk/scene_io.h"
@@ -11,6 +12,22 @@ namespace {
 using MapPersistenceTest = PluginTest;
 
 constexpr USHORT kMapHeaderChunk = 0x4000;
+
+// The map saved as a whole scene and loaded back; null, with the failure reported, when either step fails.
+HostPtr<Texmap> SavedAndLoaded(Texmap& map) {
+  std::vector<unsigned char> bytes;
+  std::string error;
+  if (SaveSceneToBytes(&map, bytes, &error) != IO_OK) {
+    ADD_FAILURE() << "saving the scene: " << error;
+    return nullptr;
+  }
+  ReferenceTarget* loadedRoot = nullptr;
+  if (LoadSceneFromBytes(bytes.data(), bytes.size(), loadedRoot, &error) != IO_OK) {
+    ADD_FAILURE() << "loading the scene: " << error;
+    return nullptr;
+  }
+  return HostPtr<Texmap>(dynamic_cast<Texmap*>(loadedRoot));
+}
 
 TEST_F(MapPersistenceTest, SaveWritesOneChunkWithTheCommonHeaderOnly) {
   HostPtr<Texmap> map = CreateMap();
@@ -94,12 +111,7 @@ TEST_F(MapPersistenceTest, OutputParameterTakesOnlyATextureOutputAndTheSceneStil
   EXPECT_TRUE(block.SetValue(output, 0, static_cast<ReferenceTarget*>(replacement)));
   EXPECT_EQ(map->GetReference(0), replacement);
 
-  std::vector<unsigned char> bytes;
-  std::string error;
-  ASSERT_EQ(SaveSceneToBytes(map.get(), bytes, &error), IO_OK) << error;
-  ReferenceTarget* loadedRoot = nullptr;
-  ASSERT_EQ(LoadSceneFromBytes(bytes.data(), bytes.size(), loadedRoot, &error), IO_OK) << error;
-  HostPtr<Texmap> loaded(dynamic_cast<Texmap*>(loadedRoot));
+  HostPtr<Texmap> loaded = SavedAndLoaded(*map);
   ASSERT_NE(loaded, nullptr);
   auto* loadedOutput = dynamic_cast<TextureOutput*>(loaded->GetReference(0));
   ASSERT_NE(loadedOutput, nullptr);
@@ -133,12 +145,7 @@ TEST_F(MapPersistenceTest, SceneRoundTripKeepsSettingsAnimationAndSubMaps) {
   block.SetKey(Param(block, "satMultMaster"), 100, 3.0f);
   block.SetValue(Param(block, "lowTintStrength"), 0, 0.6f);
 
-  std::vector<unsigned char> bytes;
-  std::string error;
-  ASSERT_EQ(SaveSceneToBytes(map.get(), bytes, &error), IO_OK) << error;
-  ReferenceTarget* loadedRoot = nullptr;
-  ASSERT_EQ(LoadSceneFromBytes(bytes.data(), bytes.size(), loadedRoot, &error), IO_OK) << error;
-  HostPtr<Texmap> loaded(dynamic_cast<Texmap*>(loadedRoot));
+  HostPtr<Texmap> loaded = SavedAndLoaded(*map);
   ASSERT_NE(loaded, nullptr);
 
   EXPECT_EQ(loaded->ClassID(), map->ClassID());
