@@ -102,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SettingsText parsed = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (parsed.errorLine != 0) {
     fuzz::Check(parsed.lines.empty() && parsed.errorLine > 0, "a refused grade keeps lines or names no line");
-    if (!OneLine(parsed.problem) || !OneLine(parsed.fix)) fuzz::Fail("a grade's refusal is not one line: " + parsed.problem);
+    if (!OneLine(parsed.problem) || !OneLine(parsed.fix)) {
+      fuzz::Fail("a grade's refusal is not one line: " + parsed.problem);
+    }
     return 0;
   }
   {
@@ -117,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!Apply(*again, catalog, reread.lines)) fuzz::Fail("a written grade is refused:\n" + written);
       const std::string rewritten =
           NonDefaultSettingsText(*again->GetParamBlock(0), *fresh->GetParamBlock(0), catalog, 0);
-      if (!SameGrade(reread, ParseSettingsText(rewritten))) fuzz::Fail("a written grade gives another grade:\n" + written + "---\n" + rewritten);
+      if (!SameGrade(reread, ParseSettingsText(rewritten))) {
+        fuzz::Fail("a written grade gives another grade:\n" + written + "---\n" + rewritten);
+      }
     }
   }
   fuzz::Check(HostHeapLiveObjects() == liveBefore, "the maps left host objects behind");
