@@ -50,11 +50,14 @@ float SelectedChannel(std::int32_t operation, std::int32_t source, const Inputs&
 void OverrideChannel(std::int32_t operation, std::int32_t source, const Inputs& in, float& component) {
   if (!IsOverride(operation)) return;
   const AColor& color = SourceColor(source, in.background, in.foreground, in.foregroundB);
+  const bool fromHls = operation == static_cast<std::int32_t>(ChannelOp::Hue) ||
+                       operation == static_cast<std::int32_t>(ChannelOp::Luminance);
+  const AColor converted = fromHls ? RgbToHls(color) : RgbToHsv(color);
   switch (operation) {
-    case static_cast<std::int32_t>(ChannelOp::Hue): component = RgbToHls(color).r; break;
-    case static_cast<std::int32_t>(ChannelOp::Luminance): component = RgbToHls(color).g; break;
-    case static_cast<std::int32_t>(ChannelOp::Value): component = RgbToHsv(color).b; break;
-    default: component = RgbToHsv(color).g; break;  // saturation
+    case static_cast<std::int32_t>(ChannelOp::Hue): component = Hue(converted); break;
+    case static_cast<std::int32_t>(ChannelOp::Luminance): component = Lightness(converted); break;
+    case static_cast<std::int32_t>(ChannelOp::Value): component = HsvValue(converted); break;
+    default: component = HsvSaturation(converted); break;
   }
 }
 

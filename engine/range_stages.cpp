@@ -100,8 +100,8 @@ void ApplyRangeHueSaturation(AColor& workColor, const PreparedGrade& grade, cons
     if (turnAny) {
       // ScaleSaturationHls and the turns' conversion read the same colour: its hue is found once for both.
       HlsAndHsv both = RgbToHlsAndHsv(beforeSaturation);
-      if (!SaturationBlowsUp(beforeSaturation, both.hls.b)) {
-        both.hls.b = both.hls.b * saturationSum;
+      if (!SaturationBlowsUp(beforeSaturation, HlsSaturation(both.hls))) {
+        HlsSaturation(both.hls) = HlsSaturation(both.hls) * saturationSum;
         workColor = HlsToRgb(both.hls);
       }
       hsvBefore = both.hsv;

@@ -20,8 +20,8 @@ bool SaturationBlowsUp(const AColor& rgb, float saturation) {
 
 AColor ScaleSaturationHls(const AColor& c, float k) {
   AColor hls = RgbToHls(c);
-  if (SaturationBlowsUp(c, hls.b)) return c;
-  hls.b = hls.b * k;
+  if (SaturationBlowsUp(c, HlsSaturation(hls))) return c;
+  HlsSaturation(hls) = HlsSaturation(hls) * k;
   return HlsToRgb(hls);
 }
 
@@ -38,8 +38,8 @@ float LimitTintHue(float hue) {
 }
 
 AColor RotateHueOfHsv(const AColor& rgb, AColor hsv, float offset) {
-  if (SaturationBlowsUp(rgb, hsv.g)) return rgb;
-  hsv.r = WrapHue(hsv.r + offset);
+  if (SaturationBlowsUp(rgb, HsvSaturation(hsv))) return rgb;
+  Hue(hsv) = WrapHue(Hue(hsv) + offset);
   return HsvToRgb(hsv);
 }
 
@@ -56,9 +56,9 @@ AColor TintAndLift(const AColor& c, const TintStep& step) {
   const AColor blended = tint * step.weight + c * (1.0f - step.weight);
   const float lum1 = TintLuminance(blended);
   AColor hsv = RgbToHsv(blended);
-  if (SaturationBlowsUp(blended, hsv.g)) return blended;
-  hsv.b = hsv.b + std::abs(lum1 - lum0);
-  if (step.turnsHue) hsv.r = WrapHue(hsv.r + step.hueOffset);
+  if (SaturationBlowsUp(blended, HsvSaturation(hsv))) return blended;
+  HsvValue(hsv) = HsvValue(hsv) + std::abs(lum1 - lum0);
+  if (step.turnsHue) Hue(hsv) = WrapHue(Hue(hsv) + step.hueOffset);
   return HsvToRgb(hsv);
 }
 

@@ -156,14 +156,15 @@ void MemoryFloor(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3840 * 2160);
 }
 
-// Keeps each run's time per pixel for the ratios.
+// Keeps each benchmark's time per pixel for the ratios: the median where runs are repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto items = run.counters.find("items_per_second");
-      if (run.run_type == Run::RT_Iteration && items != run.counters.end() && items->second.value > 0) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type == Run::RT_Iteration || median) && items != run.counters.end() && items->second.value > 0) {
         nanosecondsPerPixel[run.run_name.function_name] = 1e9 / items->second.value;
       }
     }

@@ -1,4 +1,5 @@
-// The README's pictures of the editor: node tests/browser/screenshots.mjs (after a build; writes docs/editor.png).
+// The README's pictures of the editor: node tests/browser/screenshots.mjs (after a build; writes docs/editor.png and
+// docs/editor-ranges.png).
 import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -10,12 +11,15 @@ fs.copyFileSync(path.join(root, "tests/data/astronaut.png"), path.join(folder, "
 const editor = await startEditor(["--background", "astronaut.png", "--preset", "demo"], folder);
 const browser = await launchBrowser();
 try {
-  const page = await openEditor(browser, editor, {width: 1060, height: 680});
+  const page = await openEditor(browser, editor, {width: 1240, height: 690});
   await page.fill("#control-1048", "#ffb070");  // a warm pick in the midtones swatch
   await settledPreview(page);
   await page.focus("#control-1026");
   await page.screenshot({path: path.join(root, "docs/editor.png")});
-  console.log("wrote docs/editor.png");
+  await page.click("#view-ranges");
+  await settledPreview(page);
+  await page.screenshot({path: path.join(root, "docs/editor-ranges.png")});
+  console.log("wrote docs/editor.png and docs/editor-ranges.png");
 } finally {
   await browser.close();
   await editor.stop();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/batch_kernels.h"
 #include "engine/eval_batch.h"
 #include "engine/eval_channels.h"
 #include "engine_test_support.h"
@@ -159,24 +161,51 @@ TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
   EXPECT_EQ(checked, 60000);
 }
 
-TEST(EvalChannelsSweep, BatchEqualsThePerSamplePath) {
-  // Every sample's grade, over a block of the sweep's inputs that starts at that sample.
+// Runs a batch of the sweep's inputs from `first` on under that sample's grade and compares every output with the
+// per-sample path.
+::testing::AssertionResult BatchMatches(const std::vector<Sample>& samples, std::size_t first, std::size_t count,
+                                        const std::function<void(const AColor*, const AColor*, const AColor*,
+                                                                 std::size_t, const PreparedGrade&, AColor*)>& batch) {
+  const PreparedGrade grade = PrepareGrade(samples[first].params);
+  std::vector<AColor> background, foreground, foregroundB;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Sample& s = samples[(first + k) % samples.size()];
+    background.push_back(s.background);
+    foreground.push_back(s.foreground);
+    foregroundB.push_back(s.foregroundB);
+  }
+  std::vector<AColor> out(count);
+  batch(background.data(), foreground.data(), foregroundB.data(), count, grade, out.data());
+  for (std::size_t k = 0; k < count; ++k) {
+    const AColor expected = EvalChannels(background[k], foreground[k], foregroundB[k], grade);
+    if (!SameBitsOrBothNaN(out[k], expected)) {
+      return ::testing::AssertionFailure() << "sample " << first << " input " << k << ": "
+                                           << ::testing::PrintToString(out[k]) << " against "
+                                           << ::testing::PrintToString(expected) << " from "
+                                           << ::testing::PrintToString(background[k]);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every kernel this processor can run, the baseline one included, on every sample's grade.
+TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(20261218, 60000);
-  constexpr std::size_t kBlock = 8;
-  std::array<AColor, kBlock> background, foreground, foregroundB, out;
+  std::vector<BatchKernel> kernels{BaselineBatchKernel()};
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
+  for (const BatchKernel& kernel : kernels) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.laneCount << " lanes";
+    }
+  }
+}
+
+// Any count, with the samples past the last whole group of lanes.
+TEST(EvalChannelsSweep, BatchOfAnyCountEqualsThePerSamplePath) {
+  const std::vector<Sample> samples = MakeSamples(31, 3000);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const PreparedGrade grade = PrepareGrade(samples[i].params);
-    const std::size_t count = std::min(kBlock, samples.size() - i);
-    for (std::size_t k = 0; k < count; ++k) {
-      background[k] = samples[i + k].background;
-      foreground[k] = samples[i + k].foreground;
-      foregroundB[k] = samples[i + k].foregroundB;
-    }
-    EvalChannelsBatch(background.data(), foreground.data(), foregroundB.data(), count, grade, out.data());
-    for (std::size_t k = 0; k < count; ++k) {
-      ASSERT_TRUE(SameBits(out[k], EvalChannels(background[k], foreground[k], foregroundB[k], grade)))
-          << "sample " << i << " input " << k;
-    }
+    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1, EvalChannelsBatch));
   }
 }
 

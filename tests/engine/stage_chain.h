@@ -26,7 +26,8 @@ inline AColor ChannelPart(const AColor& background, const AColor& foreground, co
 inline AColor StageByStage(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                            const ShadingParams& p) {
   AColor work = ChannelPart(background, foreground, foregroundB, p);
-  const float lightness = RgbToHls(work).g;
+  const AColor hls = RgbToHls(work);
+  const float lightness = Lightness(hls);
   ApplyLevels(work, p);
   ApplyRangeTint(ToneRange::Shadows, work, lightness, p);
   ApplyRangeTint(ToneRange::Midtones, work, lightness, p);

@@ -22,6 +22,8 @@ HttpRequest FromHttplib(const httplib::Request& in) {
 
 void ServeEditorRequests(httplib::Server& server, EditorRequests& requests) {
   server.set_payload_max_length(kMaxRequestBodyBytes);
+  // Answers go out at once instead of waiting for the browser to acknowledge the headers.
+  server.set_tcp_nodelay(true);
   const auto handle = [&requests](const httplib::Request& in, httplib::Response& out) {
     const HttpResponse response = requests.Handle(FromHttplib(in));
     out.status = response.status;
