@@ -236,6 +236,8 @@ test("a map button takes a picture from the editor's folder, or none", async () 
     runTool(["render", "--size", "8x8", "--quiet", "-o", "overlay.png"], {cwd: folder});
     const page = await openEditor(browser, editor);
     await page.click("#control-1043");  // the foreground's map button
+    // The chooser lists the folder once its answer arrives; all entries land in one go.
+    await page.waitForSelector("#map-choices button");
     const choices = await page.$$eval("#map-choices button", (buttons) => buttons.map((b) => b.textContent));
     assert.deepEqual(choices, ["None", "background.png", "overlay.png"]);
     await page.click("#map-choices button:text-is('overlay.png')");
