@@ -70,6 +70,13 @@ int RunRender(const RenderOptions& options) {
   const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
+  const FrameInputs inputs = FrameInputsOf(options);
+  for (const FrameInput* input : {&inputs.background, &inputs.foreground, &inputs.foregroundB}) {
+    if (!input->layer.empty() && input->path.empty()) {
+      throw UsageError(input->layerOption + " \"" + input->layer + "\" names a layer of no image",
+                       "give the image too, or leave out " + input->layerOption);
+    }
+  }
   const ColourChoice colour(options.colourSpaceIn, options.colourSpaceOut, options.colourConfigPath);
   if (IsBatchRequest(BatchRequestOf(options))) {
     BatchSetup batch;
@@ -91,7 +98,7 @@ int RunRender(const RenderOptions& options) {
 
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();
-  const FrameSource source = InstallInputImages(map, FrameInputsOf(options), &colour, threads);
+  const FrameSource source = InstallInputImages(map, inputs, &colour, threads);
   if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
   if (!sizeGiven) {

@@ -64,10 +64,17 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
                              "with --layer NAME"),
             std::string::npos)
       << unnamed.err;
-  const ToolRun missing =
-      RunTool({"render", "--background", folder.Path("rgb.exr"), "--foreground", folder.Path("layers.exr"),
-               "--foreground-layer", "beauty", "-o", folder.Path("out.exr")});
-  EXPECT_EQ(missing.exitStatus, 1);
+  // The message names the option of the input it is about.
+  const ToolRun foreground = RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "diffuse",
+                                      "--foreground", folder.Path("layers.exr"), "--foreground-layer", "beauty", "-o",
+                                      folder.Path("out.exr")});
+  EXPECT_EQ(foreground.exitStatus, 1);
+  EXPECT_NE(foreground.err.find("foreground image"), std::string::npos) << foreground.err;
+  EXPECT_NE(foreground.err.find("pick one with --foreground-layer NAME"), std::string::npos) << foreground.err;
+  const ToolRun noImage = RunTool({"render", "--foreground-layer", "diffuse", "-o", folder.Path("out.exr")});
+  EXPECT_EQ(noImage.exitStatus, 2);
+  EXPECT_NE(noImage.err.find("--foreground-layer \"diffuse\" names a layer of no image"), std::string::npos)
+      << noImage.err;
   const ToolRun wrongLayer =
       RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "beauty", "-o", folder.Path("out.exr")});
   EXPECT_EQ(wrongLayer.exitStatus, 1);

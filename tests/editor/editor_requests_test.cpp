@@ -47,6 +47,8 @@ class EditorServerTest : public ::testing::Test {
     listener = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    // Exporting a LUT runs the tool, which a sanitizer build on a busy machine makes slow.
+    client->set_read_timeout(std::chrono::seconds(180));
   }
   void TearDown() override {
     server.stop();
