@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
   renderCommand->add_option("-o,--output", render.outputPath,
-                            "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png")
+                            "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png; for a "
+                            "batch a frame pattern (out/shot.####.exr) or a folder (out/)")
       ->type_name("OUT")
       ->required();
   renderCommand->footer(
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
       "  huewright render --background photo.png --colorspace-in linear --colorspace-out sRGB -o graded.png\n"
       "  huewright render --background beauty.exr --layer diffuse --compression piz -o graded.exr\n"
       "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1, no "
-      "colour-space conversion; the map sees straight colour (premultiplied files are divided by alpha on the way "
+      "colour-space conversion unless --colorspace-in or --colorspace-out asks for one; the map sees straight colour (premultiplied files are divided by alpha on the way "
       "in and multiplied again on the way out).\n" +
       ImageFileWriter::FormatsHelp());
 

@@ -72,7 +72,9 @@ int RunRender(const RenderOptions& options) {
   const int threads = ParseThreadsOption(options.threadsText);
   const FrameInputs inputs = FrameInputsOf(options);
   for (const FrameInput* input : {&inputs.background, &inputs.foreground, &inputs.foregroundB}) {
-    if (!input->layer.empty() && input->path.empty()) {
+    // A batch's backgrounds are several, so no one of them is the background path.
+    const bool batchBackgrounds = input == &inputs.background && !options.backgroundPaths.empty();
+    if (!input->layer.empty() && input->path.empty() && !batchBackgrounds) {
       throw UsageError(input->layerOption + " \"" + input->layer + "\" names a layer of no image",
                        "give the image too, or leave out " + input->layerOption);
     }

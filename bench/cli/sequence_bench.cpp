@@ -104,8 +104,18 @@ void BM_Huewright100FramesEveryStage(benchmark::State& state) {
            nullptr);
 }
 
+// The same frames through the default map, which passes the background through: the tool's reading and writing.
+void BM_Huewright100FramesDefaultMap(benchmark::State& state) {
+  const std::string& folder = TheSequence().folder;
+  TimeRuns(state,
+           {HUEWRIGHT_TOOL_PATH, "render", "--quiet", "--background", folder + "/in/plate.####.exr", "--frames",
+            "1-100", "-o", folder + "/out/passed.####.exr"},
+           nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ToolStartUpVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Oiiotool100FramesCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Huewright100FramesEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Huewright100FramesDefaultMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
