@@ -67,6 +67,8 @@ TEST(FramePattern, ReadsFrameListsAndRefusesBadOnes) {
     const std::string message = UsageMessage([&] { ParseFrameList(bad); });
     EXPECT_EQ(message.rfind("--frames", 0), 0u) << "\"" << bad << "\" gave: " << message;
   }
+  // What was typed is quoted with control characters as '?', so the message stays one line.
+  EXPECT_NE(UsageMessage([] { ParseFrameList("1,2\r0"); }).find("\"1,2?0\": \"2?0\" is not"), std::string::npos);
 }
 
 TEST(FramePattern, ExistingFramesMatchThePaddingAndTheNameAroundIt) {
