@@ -27,19 +27,25 @@ std::vector<Placeholder> Placeholders(const std::string& name, std::size_t offse
     if (c == '#' || c == '@') {
       std::size_t end = i;
       while (end < name.size() && name[end] == c) ++end;
-      const int run = static_cast<int>(end - i);
-      found.push_back({offset + i, end - i, c == '#' && run == 1 ? 4 : run});
+      const std::size_t run = end - i;
+      // As many digits as %0Nd may ask for: a longer run would cut the frame number off in FramePath.
+      if (run > 9) {
+        throw UsageError("\"" + PrintableText(path) + "\" asks for " + std::to_string(run) + " digits",
+                         "give 1 to 9 digits, e.g. ####");
+      }
+      found.push_back({offset + i, run, c == '#' && run == 1 ? 4 : static_cast<int>(run)});
       i = end;
     } else if (c == '%') {
       std::size_t end = i + 1;
       while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
       if (end >= name.size() || name[end] != 'd') {
-        throw UsageError("\"" + path + "\" holds a '%' that is not %d or %0Nd", kPatternFix);
+        throw UsageError("\"" + PrintableText(path) + "\" holds a '%' that is not %d or %0Nd", kPatternFix);
       }
       const std::string width = name.substr(i + 1, end - i - 1);
       const auto digits = width.empty() ? std::optional<int>(1) : ParseInt(width);
       if (!digits || *digits < 1 || *digits > 9) {
-        throw UsageError("\"" + path + "\" asks for " + width + " digits", "give 1 to 9 digits, e.g. %04d");
+        throw UsageError("\"" + PrintableText(path) + "\" asks for " + PrintableText(width) + " digits",
+                         "give 1 to 9 digits, e.g. %04d");
       }
       found.push_back({offset + i, end + 1 - i, *digits});
       i = end + 1;
@@ -53,8 +59,8 @@ std::vector<Placeholder> Placeholders(const std::string& name, std::size_t offse
 int ParseFrameNumber(const std::string& text, const std::string& whole) {
   const auto value = ParseInt(text);
   if (!value || *value < 0 || *value > kMaxFrameNumber || text.empty() || text[0] == '+' || text[0] == '-') {
-    throw UsageError("--frames \"" + whole + "\": \"" + text + "\" is not a frame number from 0 to " +
-                         std::to_string(kMaxFrameNumber),
+    throw UsageError("--frames \"" + PrintableText(whole) + "\": \"" + PrintableText(text) +
+                         "\" is not a frame number from 0 to " + std::to_string(kMaxFrameNumber),
                      kFramesFix);
   }
   return *value;
@@ -67,7 +73,9 @@ std::optional<FramePattern> FindFramePattern(const std::string& path) {
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::vector<Placeholder> found = Placeholders(path.substr(nameStart), nameStart, path);
   if (found.empty()) return std::nullopt;
-  if (found.size() > 1) throw UsageError("\"" + path + "\" marks the frame number more than once", kPatternFix);
+  if (found.size() > 1) {
+    throw UsageError("\"" + PrintableText(path) + "\" marks the frame number more than once", kPatternFix);
+  }
   const Placeholder& placeholder = found.front();
   return FramePattern{path.substr(0, placeholder.at), path.substr(placeholder.at + placeholder.length),
                       placeholder.digits};
@@ -87,7 +95,7 @@ std::vector<int> ParseFrameList(const std::string& text) {
   while (true) {
     const std::size_t comma = rest.find(',');
     const std::string part(TrimSpaces(rest.substr(0, comma)));
-    if (part.empty()) throw UsageError("--frames \"" + text + "\" has an empty part", kFramesFix);
+    if (part.empty()) throw UsageError("--frames \"" + PrintableText(text) + "\" has an empty part", kFramesFix);
     const std::size_t dash = part.find('-');
     const int first = ParseFrameNumber(part.substr(0, dash), text);
     int last = first;
@@ -99,19 +107,23 @@ std::vector<int> ParseFrameList(const std::string& text) {
       if (times != std::string::npos) {
         const auto parsed = ParseInt(range.substr(times + 1));
         if (!parsed || *parsed < 1) {
-          throw UsageError("--frames \"" + text + "\": the step of \"" + part + "\" is not a whole number from 1 up",
+          throw UsageError("--frames \"" + PrintableText(text) + "\": the step of \"" + PrintableText(part) +
+                               "\" is not a whole number from 1 up",
                            kFramesFix);
         }
         step = *parsed;
       }
       if (last < first) {
-        throw UsageError("--frames \"" + text + "\": \"" + part + "\" ends before it starts", kFramesFix);
+        throw UsageError(
+            "--frames \"" + PrintableText(text) + "\": \"" + PrintableText(part) + "\" ends before it starts",
+            kFramesFix);
       }
     }
     for (long long frame = first; frame <= last; frame += step) {
       if (frames.size() >= kMaxFrames) {
-        throw UsageError("--frames \"" + text + "\" names more than " + std::to_string(kMaxFrames) + " frames",
-                         "render the sequence in parts");
+        throw UsageError(
+            "--frames \"" + PrintableText(text) + "\" names more than " + std::to_string(kMaxFrames) + " frames",
+            "render the sequence in parts");
       }
       frames.push_back(static_cast<int>(frame));
     }

@@ -47,7 +47,9 @@ TEST(FramePattern, FindsThePlaceholderInTheFileName) {
       {"plain.exr", "none"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(FindFramePattern(c.path)), c.expected) << c.path;
-  for (const char* bad : {"a.##.b.@@.exr", "a.%s.exr", "a.%010d.exr", "a.%04.exr"}) {
+  // Ten '#' or more would give every frame the same name, its number cut off.
+  for (const char* bad : {"a.##.b.@@.exr", "a.%s.exr", "a.%010d.exr", "a.%04.exr", "a.##########.exr",
+                          "a.@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@.exr"}) {
     EXPECT_NE(UsageMessage([&] { FindFramePattern(bad); }).find(bad), std::string::npos) << bad;
   }
   const FramePattern pattern = *FindFramePattern("out/f.%04d.tif");
@@ -65,6 +67,8 @@ TEST(FramePattern, ReadsFrameListsAndRefusesBadOnes) {
     const std::string message = UsageMessage([&] { ParseFrameList(bad); });
     EXPECT_EQ(message.rfind("--frames", 0), 0u) << "\"" << bad << "\" gave: " << message;
   }
+  // What was typed is quoted with control characters as '?', so the message stays one line.
+  EXPECT_NE(UsageMessage([] { ParseFrameList("1,2\r0"); }).find("\"1,2?0\": \"2?0\" is not"), std::string::npos);
 }
 
 TEST(FramePattern, ExistingFramesMatchThePaddingAndTheNameAroundIt) {

@@ -5,6 +5,7 @@
 // its own. Besides no crash: no 500 (an exception the handlers did not expect), JSON answers are well-formed,
 // the grade the editor then saves loads with --settings (no edit leaves a value --set refuses), and nothing is
 // written outside the editor's folder.
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -109,7 +110,7 @@ class JsonChecker {
 
  private:
   void Spaces() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) ++at_;
+    while (at_ < text_.size() && std::string_view(" \t\n\r").find(text_[at_]) != std::string_view::npos) ++at_;
   }
   bool Take(char c) {
     Spaces();
@@ -152,7 +153,7 @@ class JsonChecker {
       const char e = text_[at_++];
       if (e == 'u') {
         for (int i = 0; i < 4; ++i, ++at_) {
-          if (at_ >= text_.size() || std::string_view("0123456789abcdefABCDEF").find(text_[at_]) == std::string_view::npos) {
+          if (at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_]))) {
             return false;
           }
         }

@@ -48,7 +48,7 @@ void CheckToolError(const ToolError& error) {
   const std::string message = error.what();
   fuzz::Check(error.Status() == ExitStatus::usage, "a bad --set is not a usage error");
   fuzz::Check(message.find("; ") != std::string::npos, "a bad --set does not say how to fix it");
-  if (message.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a bad --set's message is not one line: " + message);
+  if (message.find_first_of("\r\n") != std::string::npos) fuzz::Fail("a --set refusal is not one line: " + message);
 }
 
 // The listing's text for the parameter's value now, as --set would take it back.

@@ -1,15 +1,13 @@
 // Grade files (--settings): the text parsed as the reader parses it, then applied to a fresh map through its open
 // panel as the tool applies it. A refused file names one line and says what is wrong in one line; a grade the
 // tool writes from the map (params --write-settings) reads back, and applied to another fresh map gives the
-// same grade again, but for a tint's colour: typing the tint's numbers after its colour re-derives the colour
-// from them, which may move it by a rounding step (the numbers, which the grade uses, stay exact).
-#include <cmath>
+// same grade again. Only a tint's colour may come back otherwise: typing the tint's numbers after its colour
+// re-derives the colour from them, which moves a picked colour by a rounding step and replaces one that a script
+// wrote without its numbers; the numbers, which the grade uses, come back exact.
 #include <cstdint>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "sdk/param_block.h"
@@ -21,7 +19,6 @@
 #include "tools/settings_file.h"
 #include "tools/settings_text.h"
 #include "tools/tool_error.h"
-#include "tools/value_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input
@@ -60,34 +57,13 @@ bool IsTintColour(std::string_view name) {
   return name == "masterTint" || name == "lowTint" || name == "midTint" || name == "highlightTint";
 }
 
-// Within a few rounding steps of the colour's largest component, which the conversions scale by.
-bool NearlySameColour(const std::string& a, const std::string& b) {
-  std::vector<float> x, y;
-  for (auto [text, out] : {std::pair{&a, &x}, std::pair{&b, &y}}) {
-    std::istringstream parts(*text);
-    for (std::string part; std::getline(parts, part, ',');) {
-      const auto value = ParseFloat(part);
-      if (!value) return false;
-      out->push_back(*value);
-    }
-  }
-  if (x.size() != 3 || y.size() != 3) return false;
-  float largest = 1.0f;
-  for (const float v : x) largest = std::fmax(largest, std::fabs(v));
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!(std::fabs(x[i] - y[i]) <= 1e-6f * largest)) return false;
-  }
-  return true;
-}
-
-// The same lines, the tint colours allowed a rounding step.
+// The same lines, but for the tints' colours, which the grade does not use.
 bool SameGrade(const SettingsText& a, const SettingsText& b) {
   if (a.lines.size() != b.lines.size()) return false;
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const SettingsLine& x = a.lines[i];
     const SettingsLine& y = b.lines[i];
-    if (x.name != y.name) return false;
-    if (x.value != y.value && !(IsTintColour(x.name) && NearlySameColour(x.value, y.value))) return false;
+    if (x.name != y.name || (x.value != y.value && !IsTintColour(x.name))) return false;
   }
   return true;
 }
@@ -102,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SettingsText parsed = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (parsed.errorLine != 0) {
     fuzz::Check(parsed.lines.empty() && parsed.errorLine > 0, "a refused grade keeps lines or names no line");
-    if (!OneLine(parsed.problem) || !OneLine(parsed.fix)) fuzz::Fail("a grade's refusal is not one line: " + parsed.problem);
+    if (!OneLine(parsed.problem) || !OneLine(parsed.fix)) {
+      fuzz::Fail("a grade's refusal is not one line: " + parsed.problem);
+    }
     return 0;
   }
   {
@@ -117,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!Apply(*again, catalog, reread.lines)) fuzz::Fail("a written grade is refused:\n" + written);
       const std::string rewritten =
           NonDefaultSettingsText(*again->GetParamBlock(0), *fresh->GetParamBlock(0), catalog, 0);
-      if (!SameGrade(reread, ParseSettingsText(rewritten))) fuzz::Fail("a written grade gives another grade:\n" + written + "---\n" + rewritten);
+      if (!SameGrade(reread, ParseSettingsText(rewritten))) {
+        fuzz::Fail("a written grade gives another grade:\n" + written + "---\n" + rewritten);
+      }
     }
   }
   fuzz::Check(HostHeapLiveObjects() == liveBefore, "the maps left host objects behind");
