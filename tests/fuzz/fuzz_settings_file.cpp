@@ -57,13 +57,22 @@ bool IsTintColour(std::string_view name) {
   return name == "masterTint" || name == "lowTint" || name == "midTint" || name == "highlightTint";
 }
 
-// The same lines, but for the tints' colours, which the grade does not use.
+// The grade's lines without the tints' colours: the grade does not use them, and a colour re-derived from its tint's
+// numbers may come back as the default colour, so its line can vanish as well as change.
+std::vector<SettingsLine> GradeLines(const SettingsText& text) {
+  std::vector<SettingsLine> lines;
+  for (const SettingsLine& line : text.lines) {
+    if (!IsTintColour(line.name)) lines.push_back(line);
+  }
+  return lines;
+}
+
 bool SameGrade(const SettingsText& a, const SettingsText& b) {
-  if (a.lines.size() != b.lines.size()) return false;
-  for (std::size_t i = 0; i < a.lines.size(); ++i) {
-    const SettingsLine& x = a.lines[i];
-    const SettingsLine& y = b.lines[i];
-    if (x.name != y.name || (x.value != y.value && !IsTintColour(x.name))) return false;
+  const std::vector<SettingsLine> x = GradeLines(a);
+  const std::vector<SettingsLine> y = GradeLines(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i].name != y[i].name || x[i].value != y[i].value) return false;
   }
   return true;
 }
