@@ -71,9 +71,10 @@ void Prismel::ShadePixelRow(const huewright::PixelRow& row, float* rgbaOut) {
     const int count = std::min(kBlock, row.count - start);
     for (int i = 0; i < count; ++i) {
       ShadeContext sc = MakePixelShadeContext(row.firstX + start + i, row.y, row.width, row.height, row.time);
-      background[i] = ResolveInput(subMaps[0], settings.map1Enabled, settings.color1, sc);
-      foreground[i] = ResolveInput(subMaps[1], settings.map2Enabled, settings.color2, sc);
-      foregroundB[i] = ResolveInput(subMaps[2], settings.map3Enabled, settings.color3, sc);
+      const auto [back, fore, foreB] = ResolveInputs(sc);
+      background[i] = back;
+      foreground[i] = fore;
+      foregroundB[i] = foreB;
     }
     huewright::EvalChannelsBatch(background.data(), foreground.data(), foregroundB.data(),
                                  static_cast<std::size_t>(count), grade, result.data());

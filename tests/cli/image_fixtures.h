@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// Writes `values` (floats, spec.nchannels a pixel) as the file's data format; the spec says the rest.
+// Writes `values` (floats, spec.nchannels a pixel) in the file's data format; the ImageSpec gives size, channels and attributes.
 inline void WriteFixture(const std::string& path, const OIIO::ImageSpec& spec, const std::vector<float>& values) {
   auto output = OIIO::ImageOutput::create(path);
   ASSERT_TRUE(output) << path;

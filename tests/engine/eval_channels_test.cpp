@@ -172,8 +172,11 @@ TEST(ChannelPart, LightnessLandsInWhateverPositionItsChannelHas) {
 
 TEST(EvalChannels, EqualsTheStagesCalledOneByOne) {
   const ShadingParams everything = testing::EveryStageActive();
+  // A negative midtones offset turns the hue backward through WrapHue, a path of its own.
+  ShadingParams backwardMidtones = everything;
+  backwardMidtones.midHueValue = -0.05f;
   for (const AColor& background : {kBackground, AColor{0.05f, 0.1f, 0.02f, 1}, AColor{0.95f, 0.9f, 0.99f, 1}}) {
-    for (const ShadingParams& p : {ShadingParams{}, everything}) {
+    for (const ShadingParams& p : {ShadingParams{}, everything, backwardMidtones}) {
       EXPECT_TRUE(ColorBitsEqual(EvalChannels(background, kForeground, kForegroundB, p),
                                  StageByStage(background, kForeground, kForegroundB, p)));
     }
