@@ -132,7 +132,9 @@ struct LaneTintStep {
 LaneColor TintAndLift(const LaneColor& c, const LaneTintStep& step) {
   const Lanes lum0 = TintLuminance(c);
   const Lanes entryLightness = HlsLightness(c);
-  const LaneColor tint = HsvToRgb({Lanes(step.hue), ((1.0f - entryLightness) * 2.0f) * step.saturationScale, lum0, c.a});
+  const Lanes saturation = (1.0f - entryLightness) * 2.0f;
+  const Lanes tintSaturation = Select(saturation < 0.0f, Lanes(0.0f), saturation);
+  const LaneColor tint = HsvToRgb({Lanes(step.hue), tintSaturation * step.saturationScale, lum0, c.a});
   const LaneColor blended = BlendToward(tint, step.weight, c);
   const Lanes lum1 = TintLuminance(blended);
   LaneColor hsv = RgbToHsv(blended);

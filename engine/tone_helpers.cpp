@@ -31,6 +31,11 @@ float WrapHue(float hue) {
   return hue;
 }
 
+float TintSaturation(float lightness) {
+  const float saturation = (1.0f - lightness) * 2.0f;
+  return saturation < 0.0f ? 0.0f : saturation;  // not-a-number is not below 0 and stays
+}
+
 float LimitTintHue(float hue) {
   if (hue < 0.0f) return 0.0f;
   if (hue >= 0.999f) return 0.999f;
@@ -51,8 +56,7 @@ namespace {
 AColor TintAndLift(const AColor& c, const TintStep& step) {
   const float lum0 = TintLuminance(c);
   const float entryLightness = HlsLightness(c);
-  const AColor tint =
-      HsvToRgb({step.hue, ((1.0f - entryLightness) * 2.0f) * step.saturationScale, lum0, c.a});
+  const AColor tint = HsvToRgb({step.hue, TintSaturation(entryLightness) * step.saturationScale, lum0, c.a});
   const AColor blended = tint * step.weight + c * (1.0f - step.weight);
   const float lum1 = TintLuminance(blended);
   AColor hsv = RgbToHsv(blended);

@@ -32,6 +32,10 @@ AColor RotateHueOfHsv(const AColor& rgb, AColor hsv, float offset);
 // by zero inside a conversion, which the colour stages then skip rather than spread not-a-numbers.
 bool SaturationBlowsUp(const AColor& rgb, float saturation);
 
+// The saturation of a tint colour for a colour of HLS lightness Lh: (1 - Lh) * 2, and 0 above Lh = 1, where a
+// negative saturation would turn the tint to the complementary hue (white and brighter stay neutral instead).
+float TintSaturation(float lightness);
+
 // A tint hue limited to 0..0.999, so the conversion never meets a hue of a whole turn.
 float LimitTintHue(float hue);
 
