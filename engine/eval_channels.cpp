@@ -60,4 +60,11 @@ float RangeLightness(const AColor& background, const AColor& foreground, const A
   return HlsLightness(CombineInputs(background, foreground, foregroundB, grade));
 }
 
+AColor ChannelAndLevelStages(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                             const PreparedGrade& grade) {
+  AColor workColor = CombineInputs(background, foreground, foregroundB, grade);
+  ApplyLevels(workColor, grade);
+  return workColor;
+}
+
 }  // namespace huewright

@@ -22,4 +22,9 @@ AColor EvalChannels(const AColor& background, const AColor& foreground, const AC
 float RangeLightness(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                      const PreparedGrade& grade);
 
+// The working colour after the channel, global and levels stages (before the range stages), exactly as
+// EvalChannels forms it.
+AColor ChannelAndLevelStages(const AColor& background, const AColor& foreground, const AColor& foregroundB,
+                             const PreparedGrade& grade);
+
 }  // namespace huewright

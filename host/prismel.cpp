@@ -69,6 +69,7 @@ void* Prismel::GetInterface(ULONG id) {
   if (id == I_SUBMAP) return static_cast<ISubMap*>(this);
   if (id == huewright::kBatchShadingInterfaceId) return static_cast<huewright::IBatchShading*>(this);
   if (id == huewright::kRangeWeightsInterfaceId) return static_cast<huewright::IRangeWeights*>(this);
+  if (id == huewright::kChannelCurvesInterfaceId) return static_cast<huewright::IChannelCurves*>(this);
   return Texmap::GetInterface(id);
 }
 

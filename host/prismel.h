@@ -7,12 +7,13 @@
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 #include "interfaces/batch_shading.h"
+#include "interfaces/channel_curves.h"
 #include "interfaces/range_weights.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
 class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading,
-                public huewright::IRangeWeights {
+                public huewright::IRangeWeights, public huewright::IChannelCurves {
  public:
   Prismel();
   ~Prismel() override = default;
@@ -76,6 +77,10 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
   // Range weights, offered through GetInterface.
   huewright::RangeWeightValues WeightsForLightness(float lightness) override;
   huewright::RangeWeightValues WeightsAt(ShadeContext& sc) override;
+
+  // Per-channel first stages, offered through GetInterface.
+  int CurveSource(int channel) override;
+  float CurveValue(int channel, float value) override;
 
   // Tint coupling guards.
   int& SpinnerSyncReady() override;
