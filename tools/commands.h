@@ -53,12 +53,17 @@ struct LutOptions {
   MapSetupOptions setup;
   std::string sizeText;     // points a side; empty: 65
   std::string domainText;   // "MIN,MAX"; empty: 0,1
-  std::string shaperText;   // "log" or empty
-  std::string formatText;   // "cube", "clf"; empty: from the output's extension
+  std::string shaperText;   // "auto", "curve", "log", "none"; empty: auto
+  std::string formatText;   // "cube", "cube3d", "cube-pair", "clf", "hald"; empty: from the output's extension
   std::string threadsText;  // empty: all cores
+  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
+  std::string sourceSpace;  // --source-space: the space of the pictures the LUT is for
+  std::string latticeText;  // "fitted", "exact"; empty: fitted
+  std::string ocioLook;     // --ocio-look NAME: also write a config offering the LUT as this look
   std::string outputPath;
   std::vector<std::string> commandLine;  // the arguments, for the file's notes
   bool quiet = false;
+  bool json = false;        // --json: the figures as one JSON object on stdout
 };
 
 struct EditOptions {

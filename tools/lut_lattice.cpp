@@ -11,6 +11,10 @@ constexpr double kShaperToe = 256.0;
 
 }  // namespace
 
+bool HasShaper(const ShaperTables& tables) {
+  return std::any_of(tables.begin(), tables.end(), [](const std::vector<float>& table) { return !table.empty(); });
+}
+
 std::vector<float> LogShaperTable() {
   std::vector<float> table(kShaperSize);
   const double scale = 1.0 / std::log2(1.0 + kShaperToe);
@@ -22,31 +26,45 @@ std::vector<float> LogShaperTable() {
   return table;
 }
 
-std::vector<float> LatticeAxis(const LatticeSpec& spec) {
+std::vector<float> StraightShaperTable() {
+  std::vector<float> table(kShaperSize);
+  for (int i = 0; i < kShaperSize; ++i) {
+    table[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<double>(i) / (kShaperSize - 1));
+  }
+  return table;
+}
+
+float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, double target) {
   const double low = spec.domainMin;
   const double span = static_cast<double>(spec.domainMax) - low;
+  double fraction = target;
+  if (!table.empty()) {
+    // Invert the table's straight segments, so a reader's shaper lands on the target itself.
+    const auto upper = std::lower_bound(table.begin(), table.end(), static_cast<float>(target));
+    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(upper - table.begin()), 1, table.size() - 1);
+    const double y0 = table[j - 1], y1 = table[j];
+    const double along = y1 > y0 ? std::clamp((target - y0) / (y1 - y0), 0.0, 1.0) : 0.0;
+    fraction = (static_cast<double>(j - 1) + along) / static_cast<double>(table.size() - 1);
+  }
+  return static_cast<float>(low + span * fraction);
+}
+
+std::vector<float> LatticeAxis(const LatticeSpec& spec, const std::vector<float>& table) {
   std::vector<float> axis(static_cast<std::size_t>(spec.size));
-  const std::vector<float> shaper = spec.logShaper ? LogShaperTable() : std::vector<float>{};
   for (int i = 0; i < spec.size; ++i) {
-    const double target = static_cast<double>(i) / (spec.size - 1);
-    double fraction = target;
-    if (spec.logShaper) {
-      // Invert the table's straight segments, so a reader's shaper lands on the lattice step itself.
-      const auto upper = std::lower_bound(shaper.begin(), shaper.end(), static_cast<float>(target));
-      const std::size_t j = static_cast<std::size_t>(std::max<std::ptrdiff_t>(1, upper - shaper.begin()));
-      const double y0 = shaper[j - 1], y1 = shaper[j];
-      const double along = y1 > y0 ? (target - y0) / (y1 - y0) : 0.0;
-      fraction = (static_cast<double>(j - 1) + along) / (kShaperSize - 1);
-    }
-    axis[static_cast<std::size_t>(i)] = static_cast<float>(low + span * fraction);
+    axis[static_cast<std::size_t>(i)] = ShaperInverse(spec, table, static_cast<double>(i) / (spec.size - 1));
   }
   axis.front() = spec.domainMin;
   axis.back() = spec.domainMax;
   return axis;
 }
 
-RgbaImage LatticePicture(const std::vector<float>& axis) {
-  const int size = static_cast<int>(axis.size());
+LatticeAxes LatticeAxesOf(const LatticeSpec& spec, const ShaperTables& tables) {
+  return {LatticeAxis(spec, tables[0]), LatticeAxis(spec, tables[1]), LatticeAxis(spec, tables[2])};
+}
+
+RgbaImage LatticePicture(const LatticeAxes& axes) {
+  const int size = static_cast<int>(axes[0].size());
   RgbaImage picture;
   picture.width = size;
   picture.height = size * size;
@@ -55,9 +73,9 @@ RgbaImage LatticePicture(const std::vector<float>& axis) {
   for (int b = 0; b < size; ++b) {
     for (int g = 0; g < size; ++g) {
       for (int r = 0; r < size; ++r, out += 4) {
-        out[0] = axis[static_cast<std::size_t>(r)];
-        out[1] = axis[static_cast<std::size_t>(g)];
-        out[2] = axis[static_cast<std::size_t>(b)];
+        out[0] = axes[0][static_cast<std::size_t>(r)];
+        out[1] = axes[1][static_cast<std::size_t>(g)];
+        out[2] = axes[2][static_cast<std::size_t>(b)];
         out[3] = 1.0f;
       }
     }

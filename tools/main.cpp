@@ -229,16 +229,51 @@ int main(int argc, char** argv) {
                          "Input range the lattice spans (default 0,1); wider for footage beyond 0..1, e.g. --domain -0.1,8")
       ->type_name("MIN,MAX");
   lutCommand->add_option("--shaper", lut.shaperText,
-                         "Put a 1D log shaper before the lattice, so it spends its points evenly over the top 8 "
-                         "stops of a wide domain, e.g. --shaper log")
-      ->type_name("log");
+                         "The 1D stage before the lattice: auto (default) tries each below and keeps the one whose "
+                         "file is closest to the map; curve puts the grade's own per-channel curves (input levels "
+                         "and the channel operations that read one channel) there; log spends the points evenly "
+                         "over the top 8 stops of a wide domain; none, e.g. --shaper log")
+      ->type_name("auto|curve|log|none");
   lutCommand->add_option("--format", lut.formatText,
-                         "cube (.cube, the common form) or clf (the Academy's Common LUT Format); default from the "
-                         "output's extension, e.g. --format clf")
+                         "cube (one .cube, with the shaper as a 1D table before the 3D one, as OpenColorIO reads "
+                         "it), cube3d (the 3D table alone, for readers such as ffmpeg that take no shaper), cube-pair "
+                         "(the 3D table and the shaper in NAME.shaper.cube beside it, for readers that take one "
+                         "table a file), clf (the Academy's Common LUT Format, tetrahedral) or hald (a 16-bit PNG "
+                         "Hald picture for ImageMagick and image editors, --size a square such as 64); default from "
+                         "the output's extension, e.g. --format clf")
       ->type_name("F");
+  lutCommand->add_option("--lattice", lut.latticeText,
+                         "fitted (default): the lattice values that bring a reader's interpolation closest to the "
+                         "map throughout each cell; exact: the map's own colours at the lattice points, e.g. "
+                         "--lattice exact")
+      ->type_name("fitted|exact");
+  lutCommand->add_option("--colorspace-in", lut.colourSpaceIn,
+                         "Grade in this colour space: the LUT converts its input into it before the grade and back "
+                         "after it (huewright info --colorspaces lists the names), e.g. --colorspace-in ACEScct")
+      ->type_name("NAME");
+  lutCommand->add_option("--colorspace-out", lut.colourSpaceOut,
+                         "The colour space of the LUT's output, converted from the grading space (default: the "
+                         "grading space); also its input's space unless --source-space names another, e.g. "
+                         "--colorspace-out ACEScg")
+      ->type_name("NAME");
+  lutCommand->add_option("--source-space", lut.sourceSpace,
+                         "The colour space of the pictures the LUT is for (default: the --colorspace-out space), "
+                         "e.g. --source-space lin_srgb")
+      ->type_name("NAME");
+  lutCommand->add_option("--colorconfig", lut.colourConfigPath,
+                         "OpenColorIO config for the colour spaces (default: $OCIO, else OpenImageIO's built-in "
+                         "one), e.g. --colorconfig studio/config.ocio")
+      ->type_name("FILE");
+  lutCommand->add_option("--ocio-look", lut.ocioLook,
+                         "Also write NAME.ocio beside the LUT: an OpenColorIO config with a look of this name that "
+                         "applies the LUT in its input's colour space, e.g. --ocio-look shot_grade")
+      ->type_name("NAME");
   lutCommand->add_option("--threads", lut.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
       ->type_name("N");
-  lutCommand->add_flag("--quiet", lut.quiet, "No summary line, e.g. --quiet");
+  lutCommand->add_flag("--quiet", lut.quiet, "No summary lines, e.g. --quiet");
+  lutCommand->add_flag("--json", lut.json,
+                       "Print what was written and the error figures as one JSON object instead of the summary, "
+                       "e.g. --json");
   lutCommand->add_option("-o,--output", lut.outputPath, "Output LUT file (written whole or not at all), e.g. -o grade.cube")
       ->type_name("OUT")
       ->required();
@@ -247,8 +282,14 @@ int main(int argc, char** argv) {
       "  huewright lut --preset demo -o demo.cube\n"
       "  huewright lut --scene grade.hws --size 33 -o grade.cube\n"
       "  huewright lut --set inputGamma=0.8 --domain 0,16 --shaper log -o wide.cube\n"
+      "  huewright lut --preset demo --colorspace-in ACEScct --colorspace-out ACEScg --domain 0,16 -o linear.cube\n"
       "  huewright lut --preset demo --format clf -o demo.clf\n"
-      "  ocioconvert --lut demo.cube photo.png graded.png     (OpenColorIO applying it)");
+      "  huewright lut --preset demo --format cube-pair -o demo.cube     (ffmpeg: lut1d=demo.shaper.cube,lut3d=demo.cube)\n"
+      "  huewright lut --preset demo --format hald -o demo-hald.png      (convert photo.png demo-hald.png -hald-clut out.png)\n"
+      "  huewright lut --preset demo --ocio-look demo -o demo.cube       (oiiotool --colorconfig demo.ocio ...)\n"
+      "  ocioconvert --lut demo.cube photo.png graded.png     (OpenColorIO applying it)\n"
+      "After writing, the file is applied as a reader applies it to the lattice cells' centres and random colours "
+      "and compared with the map: the mean, 99.9th percentile and largest difference are printed in 8-bit codes.");
 
   ParamsOptions params;
   CLI::App* paramsCommand = app.add_subcommand(

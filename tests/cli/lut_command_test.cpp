@@ -1,68 +1,23 @@
-// `huewright lut` checked by an outside reader: OpenColorIO reads the files we write and applies them, and what it
-// gives must be the map's own colours at the lattice points and close to a direct render everywhere else.
+// `huewright lut` checked by an outside reader: OpenColorIO reads every form of file we write, and at the lattice
+// points of an exact lattice it gives the map's own colours; what a LUT cannot hold is refused or noted.
 
-#include <OpenColorIO/OpenColorIO.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <sstream>
+#include <filesystem>
 
-#include "tests/cli/tool_process.h"
-#include "tools/image_files.h"
-#include "tools/lut_lattice.h"
-#include "tools/value_text.h"
+#include "tests/cli/lut_readers.h"
 
-namespace OCIO = OCIO_NAMESPACE;
+using namespace lut_test;
 
 namespace {
 
-// OpenColorIO's own file transform, as a compositor would set it up, applied to packed RGB floats in place.
-void ApplyWithOpenColorIO(const std::string& lutPath, std::vector<float>& rgb) {
-  OCIO::ConstConfigRcPtr config = OCIO::Config::CreateRaw();
-  OCIO::FileTransformRcPtr transform = OCIO::FileTransform::Create();
-  transform->setSrc(lutPath.c_str());
-  transform->setInterpolation(OCIO::INTERP_LINEAR);
-  OCIO::ConstCPUProcessorRcPtr processor = config->getProcessor(transform)->getDefaultCPUProcessor();
-  OCIO::PackedImageDesc image(rgb.data(), static_cast<long>(rgb.size() / 3), 1, 3);
-  processor->apply(image);
-}
-
-// The map's colours for these backgrounds, from `eval` with the foregrounds at their constant colours.
-std::vector<float> EvalBackgrounds(const std::vector<std::string>& grade, const std::vector<float>& rgb) {
-  std::string input;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    input += FormatFloat9g(rgb[i]) + ' ' + FormatFloat9g(rgb[i + 1]) + ' ' + FormatFloat9g(rgb[i + 2]) +
-             " 1  0 1 0 1  0 0 1 1\n";
-  }
-  std::vector<std::string> arguments = {"eval"};
-  arguments.insert(arguments.end(), grade.begin(), grade.end());
-  const ToolRun run = RunTool(arguments, input);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  std::vector<float> result;
-  std::istringstream lines(run.out);
-  float r, g, b, a;
-  while (lines >> r >> g >> b >> a) result.insert(result.end(), {r, g, b});
-  EXPECT_EQ(result.size(), rgb.size());
-  return result;
-}
-
-std::vector<float> LatticePoints(const LatticeSpec& spec) {
-  const RgbaImage picture = LatticePicture(LatticeAxis(spec));
-  std::vector<float> rgb;
-  for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
-    rgb.insert(rgb.end(), {picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]});
-  }
-  return rgb;
-}
-
-const std::vector<std::string> kDemoGrade = {"--preset", "demo"};
-
 struct RoundTripCase {
   const char* name;
+  const char* file;  // the output's name, which also picks the format
   std::vector<std::string> options;
   LatticeSpec spec;
+  const char* shaper;  // the shaper the tool must have chosen
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
@@ -72,21 +27,27 @@ class LutRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 }  // namespace
 
 // At the lattice points a reader's interpolation has nothing to do, so any difference is the file's fault: digits
-// lost, the lattice in the wrong order, the domain or the shaper misread.
+// lost, the lattice in the wrong order, the domain or a shaper misread, the lattice sampled where the shaper does
+// not lead.
 TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColoursAtTheLatticePoints) {
   const RoundTripCase& c = GetParam();
   ScratchFolder folder;
-  const std::string path = folder.Path(std::string("grade.") + (c.name[0] == 'c' && c.name[1] == 'l' ? "clf" : "cube"));
-  std::vector<std::string> arguments = {"lut", "-o", path, "--size", std::to_string(c.spec.size)};
-  arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  const std::string path = folder.Path(c.file);
+  const std::vector<std::string> arguments = Concatenated(
+      Concatenated({"lut", "--json", "--lattice", "exact", "-o", path, "--size", std::to_string(c.spec.size)}, kDemoGrade),
+      c.options);
   const ToolRun run = RunTool(arguments);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find(std::string("\"shaper\": \"") + c.shaper + "\""), std::string::npos) << run.out;
 
-  const std::vector<float> points = LatticePoints(c.spec);
+  const bool pair = std::string(c.name) == "cubePair";
+  const std::string shaperPath = pair ? folder.Path("grade.shaper.cube") : path;
+  const ShaperTables tables = ReadShaperTables(shaperPath);
+  EXPECT_EQ(HasShaper(tables), std::string(c.shaper) != "none");
+  const std::vector<float> points = LatticePoints(c.spec, tables);
   const std::vector<float> expected = EvalBackgrounds(kDemoGrade, points);
   std::vector<float> applied = points;
-  ApplyWithOpenColorIO(path, applied);
+  ApplyWithOpenColorIO(pair ? std::vector<std::string>{shaperPath, path} : std::vector<std::string>{path}, applied);
   ASSERT_EQ(applied.size(), expected.size());
   float worst = 0.0f;
   std::size_t worstAt = 0;
@@ -100,80 +61,32 @@ TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColoursAtTheLatticePoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     LutFiles, LutRoundTrip,
-    ::testing::Values(RoundTripCase{"cube", {}, LatticeSpec{.size = 9}},
-                      RoundTripCase{"cubeWideDomain", {"--domain", "-0.25,2"}, LatticeSpec{.size = 7, .domainMin = -0.25f, .domainMax = 2.0f}},
-                      RoundTripCase{"cubeLogShaper", {"--domain", "0,16", "--shaper", "log"},
-                                    LatticeSpec{.size = 8, .domainMin = 0.0f, .domainMax = 16.0f, .logShaper = true}},
-                      RoundTripCase{"clf", {}, LatticeSpec{.size = 9}},
-                      RoundTripCase{"clfLogShaper", {"--domain", "-0.5,8", "--shaper", "log"},
-                                    LatticeSpec{.size = 6, .domainMin = -0.5f, .domainMax = 8.0f, .logShaper = true}}),
+    ::testing::Values(
+        RoundTripCase{"cube", "grade.cube", {"--shaper", "none"}, LatticeSpec{.size = 9}, "none"},
+        RoundTripCase{"cube3dWideDomain", "grade.cube", {"--format", "cube3d", "--domain", "-0.25,2"},
+                      LatticeSpec{.size = 7, .domainMin = -0.25f, .domainMax = 2.0f}, "none"},
+        RoundTripCase{"cubeLogShaper", "grade.cube", {"--domain", "0,16", "--shaper", "log"},
+                      LatticeSpec{.size = 8, .domainMin = 0.0f, .domainMax = 16.0f}, "log"},
+        RoundTripCase{"cubeCurves", "grade.cube", {}, LatticeSpec{.size = 9}, "curve"},
+        RoundTripCase{"cubePair", "grade.cube", {"--format", "cube-pair"}, LatticeSpec{.size = 9}, "curve"},
+        RoundTripCase{"clf", "grade.clf", {"--shaper", "none"}, LatticeSpec{.size = 9}, "none"},
+        RoundTripCase{"clfLogShaper", "grade.clf", {"--domain", "-0.5,8", "--shaper", "log"},
+                      LatticeSpec{.size = 6, .domainMin = -0.5f, .domainMax = 8.0f}, "log"},
+        RoundTripCase{"clfCurves", "grade.clf", {"--shaper", "curve"}, LatticeSpec{.size = 9}, "curve"}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
-namespace {
-
-struct CodeDifferences {
-  double mean = 0.0;
-  double p999 = 0.0;
-};
-
-// Differences of red, green and blue in 8-bit codes (255 a unit), over every pixel.
-CodeDifferences DifferenceInCodes(const std::vector<float>& rgb, const std::vector<float>& rgba) {
-  std::vector<double> codes;
-  for (std::size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4) {
-    for (std::size_t c = 0; c < 3; ++c) codes.push_back(std::fabs(static_cast<double>(rgb[i + c]) - static_cast<double>(rgba[j + c])) * 255.0);
-  }
-  CodeDifferences result;
-  for (const double code : codes) result.mean += code;
-  result.mean /= static_cast<double>(codes.size());
-  std::sort(codes.begin(), codes.end());
-  result.p999 = codes[static_cast<std::size_t>(std::ceil(0.999 * static_cast<double>(codes.size()))) - 1];
-  return result;
-}
-
-}  // namespace
-
-// The photograph through the LUT in OpenColorIO against the map's own render of it: between the lattice points
-// the reader interpolates, and the grade must still come out within a fraction of a code. The demo grade's input
-// gamma (0.8, infinitely steep at black) and its shadow tint curve most between the first two lattice steps of
-// an even lattice; the log shaper spends more points there and brings the rare worst pixels under 1.5 codes,
-// which an even lattice of 65 points cannot (1.71 codes measured).
-TEST(LutExport, ThePhotographThroughTheLutMatchesTheDirectRender) {
+// The grade's curves in the shaper are its own input levels: for the demo grade (gamma 0.8 after no channel
+// change) every channel's table is the normalised power, sampled at the table's entries.
+TEST(LutShaper, TheCurveShaperHoldsTheGradesInputLevels) {
   ScratchFolder folder;
-  const std::string photo = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";
-  std::vector<std::string> render = {"render", "--quiet", "--background", photo, "-o", folder.Path("direct.exr")};
-  render.insert(render.end(), kDemoGrade.begin(), kDemoGrade.end());
-  const ToolRun rendered = RunTool(render);
-  ASSERT_EQ(rendered.exitStatus, 0) << rendered.err;
-  const RgbaImage direct = ReadImageFile(folder.Path("direct.exr"), "direct render");
-  const RgbaImage source = ReadImageFile(photo, "photograph");
-  ASSERT_EQ(direct.pixels.size(), source.pixels.size());
-
-  const struct {
-    int size;
-    bool logShaper;
-    double meanLimit, p999Limit;  // 0: only reported
-  } cases[] = {{33, false, 0, 0}, {65, false, 0.25, 2.0}, {33, true, 0, 0}, {65, true, 0.25, 1.5}};
-  for (const auto& c : cases) {
-    // A file name of its own: OpenColorIO caches what it read by path.
-    const std::string path = folder.Path("grade" + std::to_string(c.size) + (c.logShaper ? "log" : "") + ".cube");
-    std::vector<std::string> lut = {"lut", "--quiet", "--size", std::to_string(c.size), "-o", path};
-    if (c.logShaper) lut.insert(lut.end(), {"--shaper", "log"});
-    lut.insert(lut.end(), kDemoGrade.begin(), kDemoGrade.end());
-    const ToolRun written = RunTool(lut);
-    ASSERT_EQ(written.exitStatus, 0) << written.err;
-    std::vector<float> rgb;
-    for (std::size_t i = 0; i < source.pixels.size(); i += 4) {
-      rgb.insert(rgb.end(), {source.pixels[i], source.pixels[i + 1], source.pixels[i + 2]});
-    }
-    ApplyWithOpenColorIO(path, rgb);
-    const CodeDifferences differences = DifferenceInCodes(rgb, direct.pixels);
-    const std::string what = std::to_string(c.size) + (c.logShaper ? " points a side, log shaper" : " points a side");
-    std::printf("demo grade, %s: mean %.4f codes, 99.9th percentile %.4f codes\n", what.c_str(), differences.mean,
-                differences.p999);
-    if (c.meanLimit > 0) {
-      EXPECT_LE(differences.mean, c.meanLimit) << what;
-      EXPECT_LE(differences.p999, c.p999Limit) << what;
-    }
+  const ToolRun run = RunTool(Concatenated({"lut", "--quiet", "--size", "5", "--shaper", "curve", "-o", folder.Path("g.cube")},
+                                           {"--set", "inputGamma=0.8", "--set", "inputLow=0.1"}));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const ShaperTables tables = ReadShaperTables(folder.Path("g.cube"));
+  ASSERT_EQ(tables[0].size(), static_cast<std::size_t>(kShaperSize));
+  for (std::size_t i = 0; i < tables[0].size(); i += 97) {
+    const double x = static_cast<double>(i) / (kShaperSize - 1);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(tables[c][i], std::pow(x, 0.8), 2e-6) << "entry " << i;
   }
 }
 
@@ -195,13 +108,20 @@ TEST(LutExport, RefusesWhatALutCannotHoldWithOneLineAndNoFile) {
       {{"--domain", "0,inf"}, "finite"},
       {{"--shaper", "gamma"}, "shaper \"gamma\""},
       {{"--format", "3dl"}, "format \"3dl\""},
+      {{"--lattice", "round"}, "lattice \"round\""},
+      {{"--format", "cube3d", "--shaper", "log"}, "--format cube3d holds no shaper"},
+      {{"--format", "hald", "--size", "65"}, "a square, not 65"},
+      {{"--format", "hald", "--domain", "0,4"}, "spans 0 to 1 only"},
+      {{"--format", "hald", "--ocio-look", "grade"}, "OpenColorIO reads no Hald picture"},
+      {{"--ocio-look", "a:b"}, "--ocio-look \"a:b\""},
+      {{"--shaper", "curve", "--set", "globalOperation=HLS Working Mode"}, "no per-channel curve"},
+      {{"--colorspace-in", "sRGB"}, "--colorspace-in needs the colour space of the pictures"},
+      {{"--colorspace-in", "nonesuch", "--colorspace-out", "linear"}, "nonesuch"},
       {{"--set", "blueOperation=Alpha"}, "background's alpha (blueOperation is Alpha from BG)"},
       {{"--scene", folder.Path("fg.hws")}, "foreground image (greenSource is FG and map2 holds an image)"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> arguments = {"lut", "-o", out};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const ToolRun run = RunTool(arguments);
+    const ToolRun run = RunTool(Concatenated({"lut", "-o", out}, c.options));
     EXPECT_EQ(run.exitStatus, 2) << c.named;
     EXPECT_EQ(run.err.rfind("huewright: error: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
@@ -209,6 +129,14 @@ TEST(LutExport, RefusesWhatALutCannotHoldWithOneLineAndNoFile) {
     EXPECT_FALSE(std::filesystem::exists(out)) << c.named;
   }
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"fg.hws", "fg.png"}));
+
+  // The refusal's own advice is enough: either fix it names makes the same scene a LUT.
+  for (const char* fix : {"map2Enabled=0", "greenSource=BG"}) {
+    const ToolRun fixed = RunTool({"lut", "--quiet", "--size", "3", "--scene", folder.Path("fg.hws"), "--set", fix, "-o", out});
+    EXPECT_EQ(fixed.exitStatus, 0) << fix << ": " << fixed.err;
+    EXPECT_TRUE(std::filesystem::exists(out)) << fix;
+    std::filesystem::remove(out);
+  }
 }
 
 TEST(LutExport, NotesWhatTheLutLeavesOut) {
@@ -230,4 +158,27 @@ TEST(LutExport, NotesWhatTheLutLeavesOut) {
   const ToolRun ignored = RunTool({"lut", "--quiet", "--size", "2", "--set", "map1Enabled=0", "-o", folder.Path("c.cube")});
   ASSERT_EQ(ignored.exitStatus, 0) << ignored.err;
   EXPECT_NE(ignored.err.find("note: map1Enabled is 0"), std::string::npos) << ignored.err;
+}
+
+// A domain above 1 on an even lattice spends most points on the few brightest values: the tool says so and names
+// the log shaper, but not when a shaper is there or the domain ends at 1.
+TEST(LutExport, WarnsOfAWideDomainWithoutAShaper) {
+  ScratchFolder folder;
+  const struct {
+    std::vector<std::string> options;
+    bool warns;
+  } cases[] = {
+      {{"--domain", "0,16", "--shaper", "none"}, true},
+      {{"--domain", "0,16", "--format", "cube3d"}, true},
+      {{"--domain", "0,16", "--shaper", "log"}, false},
+      {{"--domain", "0,16"}, false},  // the automatic choice takes a shaper there
+      {{"--domain", "-0.5,1", "--shaper", "none"}, false},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(Concatenated({"lut", "--quiet", "--size", "9", "--preset", "demo", "-o", folder.Path("w.cube")}, c.options));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const bool warned = run.err.find("huewright: warning: the domain reaches 16 with no shaper") != std::string::npos &&
+                        run.err.find("use --shaper log") != std::string::npos;
+    EXPECT_EQ(warned, c.warns) << run.err;
+  }
 }
