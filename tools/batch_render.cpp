@@ -130,8 +130,9 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
       try {
         ImageFileWriter writer(frame.output, setup.output);
         // Frames are read on this thread: the image libraries' own prints are held back process-wide meanwhile.
-        const FrameSource source =
-            InstallInputImages(map, InputsOf(options, frame, foregroundHeld, foregroundBHeld), setup.colour, setup.threads);
+        FrameInputs inputs = InputsOf(options, frame, foregroundHeld, foregroundBHeld);
+        inputs.background.keepOthers = !options.onlyLayer && writer.HoldsOtherChannels();
+        const FrameSource source = InstallInputImages(map, inputs, setup.colour, setup.threads);
         foregroundHeld = frame.foreground;
         foregroundBHeld = frame.foregroundB;
 
