@@ -48,7 +48,7 @@ void CheckInputsExist(const std::vector<BatchFrame>& frames) {
   const std::string all = missing.size() == 1 ? "" : " (" + std::to_string(missing.size()) + " of " +
                                                          std::to_string(frames.size()) + " frames miss an input: " +
                                                          FrameNumbersText(missing) + ")";
-  throw Failure(first + all, "check --frames and the files, or give --keep-going to skip the frames that are missing");
+  throw InputMissing(first + all, "check --frames and the files, or give --keep-going to skip the frames that are missing");
 }
 
 void CreateOutputFolders(const std::vector<BatchFrame>& frames) {
@@ -58,7 +58,7 @@ void CreateOutputFolders(const std::vector<BatchFrame>& frames) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-      throw Failure("cannot make the output folder \"" + folder.string() + "\" (" + error.message() + ")",
+      throw OutputFailed("cannot make the output folder \"" + folder.string() + "\" (" + error.message() + ")",
                     "choose an output in a writable place");
     }
   }
@@ -119,6 +119,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<int> failed;
   std::vector<std::string> staleOutputs;  // of skipped frames, left from an earlier run
+  ExitStatus worst = ExitStatus::success;  // the most serious status among the skipped frames
   int written = 0;
   int threadsUsed = 0;
   std::string description, firstOutput, lastOutput;
@@ -174,6 +175,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
                      stale ? (", and \"" + frame.output + "\" is still the output of an earlier run").c_str() : "");
         failed.push_back(frame.number);
         if (stale) staleOutputs.push_back(frame.output);
+        worst = MoreSerious(worst, error.Status());
       }
       progress.Show(static_cast<int>(i) + 1, 0.0);
     }
@@ -205,7 +207,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
                            " frames failed and were skipped (" + FrameNumbersText(numbers) + ")" + stale +
                            "; mend or restore them and render those frames again with --frames")
                      .c_str());
-    return static_cast<int>(ExitStatus::failure);
+    return static_cast<int>(worst);
   }
   return 0;
 }
