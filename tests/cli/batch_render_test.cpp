@@ -153,7 +153,7 @@ TEST(BatchRender, GapsOnDiskAreFramesThatAreMissingAndAStaleOutputIsNamed) {
   const std::vector<std::string> base = {"render",  "--quiet", "--set", "inputGamma=0.7", "--background",
                                          folder.Path("in/f.####.png"), "-o", folder.Path("out/g.####.png")};
   const ToolRun stopped = RunTool(base);
-  EXPECT_NE(stopped.exitStatus, 0);
+  EXPECT_EQ(stopped.exitStatus, 3);  // an input is missing
   EXPECT_NE(stopped.err.find("frame 3: no background image"), std::string::npos) << stopped.err;
   EXPECT_NE(stopped.err.find("(2 of 7 frames miss an input: 3, 6)"), std::string::npos) << stopped.err;
   EXPECT_EQ(ReadTextFile(folder.Path("out/g.0003.png")), earlierThird);
@@ -161,7 +161,7 @@ TEST(BatchRender, GapsOnDiskAreFramesThatAreMissingAndAStaleOutputIsNamed) {
   std::vector<std::string> going = base;
   going.push_back("--keep-going");
   const ToolRun run = RunTool(going);
-  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 3);
   EXPECT_NE(run.err.find("2 of 7 frames failed and were skipped (3, 6); an earlier run's output remains for 1 of "
                          "them (\"" + folder.Path("out/g.0003.png") + "\")"),
             std::string::npos)
