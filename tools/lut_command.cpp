@@ -110,7 +110,7 @@ void WriteTextFile(const AtomicOutputFile& file, const std::string& text) {
   const int error = errno;
   if (stream != nullptr) written = std::fclose(stream) == 0 && written;
   if (!written) {
-    throw Failure("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
+    throw OutputFailed("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
                   "check the free space and permissions of its folder");
   }
 }
@@ -298,7 +298,11 @@ int RunLut(const LutOptions& options) {
                                                          : "";
   lut.title = "Huewright grade";
   std::string made = "made by huewright";
-  for (const std::string& argument : options.commandLine) made += ' ' + argument;
+  if (!options.madeFrom.empty()) {
+    made += " " + options.madeFrom;
+  } else {
+    for (const std::string& argument : options.commandLine) made += ' ' + argument;
+  }
   lut.notes = {made,
                std::to_string(spec.size) + " points a side over " + FormatFloatShort(spec.domainMin) + " to " +
                    FormatFloatShort(spec.domainMax) + shaperWords + "; readers clamp values outside that; RGB only",

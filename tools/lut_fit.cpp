@@ -4,7 +4,8 @@
 #include <array>
 #include <cmath>
 #include <random>
-#include <thread>
+
+#include "tools/shading_pool.h"
 
 namespace {
 
@@ -49,14 +50,11 @@ struct NeighbourMatrix {
       }
     };
     const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
-    std::vector<std::thread> pool;
     const std::size_t chunk = (points + workers - 1) / workers;
-    for (std::size_t w = 1; w < workers; ++w) {
-      const std::size_t first = std::min(points, w * chunk), last = std::min(points, first + chunk);
-      pool.emplace_back(rows, first, last);
-    }
-    rows(0, std::min(points, chunk));
-    for (std::thread& thread : pool) thread.join();
+    ShadingPool::Shared().Run(static_cast<int>(workers), [&](int worker) {
+      const std::size_t first = std::min(points, static_cast<std::size_t>(worker) * chunk);
+      rows(first, std::min(points, first + chunk));
+    });
   }
 };
 
