@@ -14,7 +14,7 @@
 #include "tools/atomic_output_file.h"
 #include "tools/colour_spaces.h"
 #include "tools/commands.h"
-#include "tools/editor/json_text.h"
+#include "tools/json_writer.h"
 #include "tools/image_files.h"
 #include "tools/lut_check.h"
 #include "tools/lut_files.h"
@@ -158,10 +158,10 @@ std::string FiguresText(const LutErrorFigures& figures) {
   return text;
 }
 
-std::string FiguresJson(const LutErrorFigures& figures) {
-  return "{\"mean\": " + JsonNumber(static_cast<float>(figures.mean)) +
-         ", \"p999\": " + JsonNumber(static_cast<float>(figures.p999)) +
-         ", \"max\": " + JsonNumber(static_cast<float>(figures.max)) + "}";
+void WriteFigures(JsonWriter& json, const char* key, const LutErrorFigures& figures) {
+  json.Key(key).BeginObject();
+  json.Key("mean").Number(figures.mean).Key("p999").Number(figures.p999).Key("max").Number(figures.max);
+  json.EndObject();
 }
 
 // One sampled and checked choice of shaper.
@@ -358,22 +358,25 @@ int RunLut(const LutOptions& options) {
 
   const LutCheck& check = best->check;
   if (options.json) {
-    std::string text = "{\"output\": " + JsonString(options.outputPath);
-    if (pair) text += ", \"shaperFile\": " + JsonString(shaperPath);
-    if (configFile) text += ", \"ocioConfig\": " + JsonString(configPath) + ", \"processSpace\": " + JsonString(processSpace);
-    text += ", \"format\": " + JsonString(FormatName(format)) + ", \"size\": " + std::to_string(spec.size) +
-            ", \"domain\": [" + JsonNumber(spec.domainMin) + ", " + JsonNumber(spec.domainMax) + "]" +
-            ", \"shaper\": " + JsonString(shaperName) + ", \"interpolation\": " +
-            JsonString(InterpolationName(interpolation)) + ", \"checkedColours\": " + std::to_string(check.colours) +
-            ", \"codes\": " + FiguresJson(check.codes);
-    if (wide) text += ", \"relative\": " + FiguresJson(check.relative);
-    text += ", \"shapersTried\": [";
-    for (std::size_t i = 0; i < tried.size(); ++i) {
-      text += std::string(i > 0 ? ", " : "") + "{\"shaper\": " + JsonString(tried[i].first) +
-              ", \"codes\": " + FiguresJson(tried[i].second.codes) + "}";
+    JsonWriter json;
+    json.BeginObject().Key("output").String(options.outputPath);
+    if (pair) json.Key("shaperFile").String(shaperPath);
+    if (configFile) json.Key("ocioConfig").String(configPath).Key("processSpace").String(processSpace);
+    json.Key("format").String(FormatName(format)).Key("size").Integer(spec.size);
+    json.Key("domain").BeginArray().Number(spec.domainMin).Number(spec.domainMax).EndArray();
+    json.Key("shaper").String(shaperName).Key("lattice").String(fitted ? "fitted" : "exact");
+    json.Key("interpolation").String(InterpolationName(interpolation));
+    json.Key("checkedColours").Integer(static_cast<long long>(check.colours));
+    WriteFigures(json, "codes", check.codes);
+    if (wide) WriteFigures(json, "relative", check.relative);
+    json.Key("shapersTried").BeginArray();
+    for (const auto& [name, figures] : tried) {
+      json.BeginObject().Key("shaper").String(name);
+      WriteFigures(json, "codes", figures.codes);
+      json.EndObject();
     }
-    text += "]}\n";
-    std::fputs(text.c_str(), stdout);
+    json.EndArray().EndObject();
+    std::fputs(json.Text().c_str(), stdout);
   } else if (!options.quiet) {
     std::printf("huewright: sampled %d^3 lattice points on %d thread%s in %.3f s, wrote %s (%s, domain %s to %s%s)\n",
                 spec.size, latticeShading.threads, latticeShading.threads == 1 ? "" : "s", latticeShading.seconds,
