@@ -18,5 +18,7 @@ ImageCommands PictureCommands() {
       .runInfoPictures = RunInfoPictures,
       .readImageFile = ReadImage,
       .formatsHelp = ImageFileWriter::FormatsHelp,
+      .lutColourConversions = MakeLutColourConversions,
+      .writeSixteenBitPicture = WriteSixteenBitPicture,
   };
 }

@@ -12,10 +12,9 @@
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "tools/atomic_output_file.h"
-#include "tools/colour_spaces.h"
 #include "tools/commands.h"
 #include "tools/json_writer.h"
-#include "tools/image_files.h"
+#include "tools/image_library.h"
 #include "tools/lut_check.h"
 #include "tools/lut_files.h"
 #include "tools/lut_fit.h"
@@ -120,36 +119,16 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The colour spaces asked for, as the conversions the LUT bakes in.
-struct LutColour {
-  std::unique_ptr<ColourSpaces> spaces;
-  ColourConversion toGrading, toOutput;
-  std::string source, grading, output;  // empty: as stored
-};
-
-LutColour ParseColour(const LutOptions& options) {
-  LutColour colour;
-  if (options.colourSpaceIn.empty() && options.colourSpaceOut.empty() && options.sourceSpace.empty()) return colour;
-  colour.spaces = std::make_unique<ColourSpaces>(options.colourConfigPath);
-  const auto check = [&](const std::string& name, const char* option) {
-    if (name.empty()) return std::string();
-    colour.spaces->CheckName(name, option);
-    return colour.spaces->CanonicalName(name);
-  };
-  colour.grading = check(options.colourSpaceIn, "--colorspace-in");
-  colour.output = check(options.colourSpaceOut, "--colorspace-out");
-  colour.source = check(options.sourceSpace, "--source-space");
-  if (colour.source.empty()) colour.source = colour.output;
-  if (colour.source.empty()) {
+// The colour spaces asked for, as the conversions the LUT bakes in (the image library holds colour management).
+LutColourConversions ParseColour(const LutOptions& options) {
+  if (options.colourSpaceIn.empty() && options.colourSpaceOut.empty() && options.sourceSpace.empty()) return {};
+  if (options.sourceSpace.empty() && options.colourSpaceOut.empty()) {
     throw UsageError("--colorspace-in needs the colour space of the pictures the LUT is for",
                      "add --colorspace-out NAME (the LUT's input and output then are in that space) or "
                      "--source-space NAME");
   }
-  if (colour.grading.empty()) colour.grading = colour.source;
-  if (colour.output.empty()) colour.output = colour.grading;
-  colour.toGrading = colour.spaces->Conversion(colour.source, colour.grading, "the LUT's input");
-  colour.toOutput = colour.spaces->Conversion(colour.grading, colour.output, "the graded colours");
-  return colour;
+  return ImageLibrary().lutColourConversions(
+      {options.colourConfigPath, options.sourceSpace, options.colourSpaceIn, options.colourSpaceOut});
 }
 
 std::string FiguresText(const LutErrorFigures& figures) {
@@ -224,20 +203,15 @@ int RunLut(const LutOptions& options) {
     CheckOcioName(options.ocioLook, "--ocio-look");
   }
   const int threads = ParseThreadsOption(options.threadsText);
-  LutColour colour = ParseColour(options);
+  const LutColourConversions colour = ParseColour(options);
   // OpenColorIO (ocioconvert --lut, a FileTransform's best interpolation) and ffmpeg read a lattice tetrahedrally,
   // CLF asks for it; ImageMagick's Hald reading is trilinear.
   const LutInterpolation interpolation =
       format == LutFormat::hald ? LutInterpolation::trilinear : LutInterpolation::tetrahedral;
 
   // The outputs are claimed before the slow work too: each is written whole or not at all.
-  std::unique_ptr<ImageFileWriter> haldWriter;
   std::unique_ptr<AtomicOutputFile> file, shaperFile, configFile;
-  if (format == LutFormat::hald) {
-    haldWriter = std::make_unique<ImageFileWriter>(options.outputPath, SampleDepth::uint16);
-  } else {
-    file = std::make_unique<AtomicOutputFile>(options.outputPath);
-  }
+  if (format != LutFormat::hald) file = std::make_unique<AtomicOutputFile>(options.outputPath);
   const std::string shaperPath = ShaperPathFor(options.outputPath);
   const std::string configPath = OcioConfigPathFor(options.outputPath);
   if (!options.ocioLook.empty()) configFile = std::make_unique<AtomicOutputFile>(configPath);
@@ -313,7 +287,7 @@ int RunLut(const LutOptions& options) {
   }
 
   switch (format) {
-    case LutFormat::hald: haldWriter->Write(HaldPicture(lut)); break;
+    case LutFormat::hald: ImageLibrary().writeSixteenBitPicture(options.outputPath, HaldPicture(lut)); break;
     case LutFormat::clf: WriteTextFile(*file, ClfText(lut)); break;
     case LutFormat::cube: WriteTextFile(*file, HasShaper(lut.shaper) ? CubeWithShaperText(lut) : CubeText(lut)); break;
     default: WriteTextFile(*file, CubeText(lut));

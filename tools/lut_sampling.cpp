@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "sdk/stand_in_texmaps.h"
-#include "tools/colour_spaces.h"
 #include "tools/parallel_shading.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -26,7 +25,7 @@ SampledColours GradeSampler::Shade(const std::vector<float>& rgb) const {
     std::copy_n(rgb.data() + i * 3, 3, picture.data() + i * 4);
     picture[i * 4 + 3] = 1.0f;
   }
-  toGrading.Apply(picture.data(), picture.size() / 4, threads);
+  if (toGrading) toGrading(picture.data(), picture.size() / 4, threads);
   const std::vector<float> backgrounds = picture;
 
   auto* background = new ImageTexmap;
@@ -51,7 +50,7 @@ SampledColours GradeSampler::Shade(const std::vector<float>& rgb) const {
   result.seconds = shading.seconds;
   result.threads = shading.threads;
   for (std::size_t i = 0; i < count; ++i) result.alphaChanged = result.alphaChanged || !(rgba[i * 4 + 3] == 1.0f);
-  toOutput.Apply(rgba.data(), rgba.size() / 4, threads);
+  if (toOutput) toOutput(rgba.data(), rgba.size() / 4, threads);
   result.rgb.resize(count * 3);
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t c = 0; c < 3; ++c) {

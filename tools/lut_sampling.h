@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "sdk/max_types.h"
+#include "tools/image_library.h"
 
 class Texmap;
-class ColourConversion;
 
 struct SampledColours {
   std::vector<float> rgb;  // three floats a colour
@@ -21,8 +21,8 @@ struct GradeSampler {
   Texmap& map;
   TimeValue time;
   int threads;
-  const ColourConversion& toGrading;
-  const ColourConversion& toOutput;
+  const RgbaConversion& toGrading;  // empty: none
+  const RgbaConversion& toOutput;
 
   // Installs a background picture of `rgb` (three floats a colour) and shades it. Throws ToolError (failure)
   // naming the input colour when the grade gives a value a LUT cannot hold (infinite or not a number).

@@ -5,7 +5,6 @@
 
 #include "interfaces/channel_curves.h"
 #include "sdk/texmap.h"
-#include "tools/colour_spaces.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ std::vector<float> DomainSamples(const LatticeSpec& spec) {
 
 // Whether the conversion changes each channel by its own value alone: then a grey of a channel's value carries
 // that channel as the whole colour would.
-bool ConvertsPerChannel(const ColourConversion& conversion, const LatticeSpec& spec) {
-  if (conversion.IsIdentity()) return true;
+bool ConvertsPerChannel(const RgbaConversion& conversion, const LatticeSpec& spec) {
+  if (!conversion) return true;
   constexpr int kColours = 64;
   std::vector<float> colours, greys;
   const double low = spec.domainMin;
@@ -38,8 +37,8 @@ bool ConvertsPerChannel(const ColourConversion& conversion, const LatticeSpec& s
     colours.insert(colours.end(), {channel[0], channel[1], channel[2], 1.0f});
     for (const float value : channel) greys.insert(greys.end(), {value, value, value, 1.0f});
   }
-  conversion.Apply(colours.data(), kColours);
-  conversion.Apply(greys.data(), static_cast<std::size_t>(kColours) * 3);
+  conversion(colours.data(), kColours, 1);
+  conversion(greys.data(), static_cast<std::size_t>(kColours) * 3, 1);
   for (std::size_t i = 0; i < kColours; ++i) {
     for (std::size_t c = 0; c < 3; ++c) {
       const float whole = colours[i * 4 + c], alone = greys[(i * 3 + c) * 4 + c];
@@ -72,7 +71,7 @@ ShaperCandidate LogShaper() {
   return {"log", {table, table, table}, {}};
 }
 
-std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const ColourConversion& toGrading) {
+std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const RgbaConversion& toGrading) {
   auto* curves = static_cast<huewright::IChannelCurves*>(map.GetInterface(huewright::kChannelCurvesInterfaceId));
   if (curves == nullptr) return {};
   ShaperCandidate candidate{"curve", {}, {}};
@@ -84,7 +83,7 @@ std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, 
   const std::vector<float> inputs = DomainSamples(spec);
   std::vector<float> converted;  // the samples as greys in the grading space
   for (const float value : inputs) converted.insert(converted.end(), {value, value, value, 1.0f});
-  toGrading.Apply(converted.data(), inputs.size());
+  if (toGrading) toGrading(converted.data(), inputs.size(), 1);
   bool any = false;
   for (int channel = 0; channel < 3; ++channel) {
     const int source = curves->CurveSource(channel);

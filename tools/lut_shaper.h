@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/image_library.h"
 #include "tools/lut_lattice.h"
 
 class Texmap;
-class ColourConversion;
 
 struct ShaperCandidate {
   std::string name;  // "none", "log", "curve"
@@ -24,4 +24,4 @@ ShaperCandidate LogShaper();
 // (clamps, thresholds), that no output channel reads alone, or whose colour conversion into the grading space
 // mixes the channels keeps an even lattice, with a note. Nothing when the map offers no curves or every channel
 // is left to the lattice. The map must be updated with an image as its background.
-std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const ColourConversion& toGrading);
+std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const RgbaConversion& toGrading);
