@@ -113,8 +113,16 @@ int RunEdit(const EditOptions& options) {
   pthread_kill(signalWaiter.native_handle(), SIGUSR1);
   signalWaiter.join();
 
-  if (const auto autosave = session.AutosaveIfUnsaved()) {
-    std::printf("huewright: unsaved edits written to %s\n", autosave->string().c_str());
+  try {
+    if (const auto autosave = session.AutosaveIfUnsaved()) {
+      if (!autosave->fallbackReason.empty()) {
+        std::printf("huewright: cannot autosave beside the picture (%s)\n", autosave->fallbackReason.c_str());
+      }
+      std::printf("huewright: unsaved edits written to %s\n", autosave->path.string().c_str());
+    }
+  } catch (const ToolError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "huewright: error: %s\n", error.what());
   }
   std::printf("huewright: editor stopped\n");
   return 0;
