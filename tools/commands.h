@@ -67,6 +67,7 @@ struct EditOptions {
   std::string portText;                 // empty: a free port
   std::string previewText = "1024x1024";  // the box the preview is fitted into
   std::string threadsText;              // empty: all cores
+  std::string maxMegapixelsText;        // empty: the editor's default limit
   bool open = false;                    // start the desktop's browser
 };
 

@@ -76,7 +76,7 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
   if (get && (path == "/" || path == "/index.html")) {
     HttpResponse response = PageFileResponse(*FindPageFile("index.html"));
     // The address's token becomes a cookie, so the page's own requests carry it without putting it in URLs.
-    response.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + gate_.token +
+    response.headers.emplace_back("Set-Cookie", TokenCookieName(gate_.port) + "=" + gate_.token +
                                                     "; Path=/; HttpOnly; SameSite=Strict");
     return response;
   }

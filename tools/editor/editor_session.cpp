@@ -312,7 +312,7 @@ void EditorSession::TrimHistory() {
         }
       }
     }
-    if (bytes <= kMaxHistoryPictureBytes) break;
+    if (bytes <= settings_.maxHistoryPictureBytes) break;
     undo_.pop_front();
   }
 }

@@ -40,6 +40,7 @@ struct EditorSettings {
   std::filesystem::path folder;  // files of the page's requests stay inside it
   std::filesystem::path toolPath;  // the huewright program that exports LUTs; empty: this program
   long long maxPicturePixels = kDefaultMaxPicturePixels;  // larger pictures are refused
+  std::size_t maxHistoryPictureBytes = kMaxHistoryPictureBytes;
 };
 
 // A user's edit of one control of the panel, as the page sends it.
