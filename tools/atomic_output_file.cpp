@@ -40,14 +40,14 @@ void InstallOutputCleanupOnSignals() {
 
 AtomicOutputFile::AtomicOutputFile(std::string targetPath) : targetPath_(std::move(targetPath)) {
   if (targetPath_.empty() || targetPath_.back() == '/') {
-    throw Failure("output path \"" + targetPath_ + "\" names no file", "give a file name such as out.png");
+    throw OutputFailed("output path \"" + targetPath_ + "\" names no file", "give a file name such as out.png");
   }
   std::string name, reason;
   const HeldFolder folder = HeldFolder::OpenParentOf(targetPath_, &name, &reason);
   const auto slash = targetPath_.find_last_of('/');
   folderShown_ = slash == std::string::npos ? "." : slash == 0 ? "/" : targetPath_.substr(0, slash);
   if (!folder.Valid()) {
-    throw Failure("cannot write into folder \"" + folderShown_ + "\" (" + std::strerror(errno) + ")",
+    throw OutputFailed("cannot write into folder \"" + folderShown_ + "\" (" + std::strerror(errno) + ")",
                   "choose an output path in an existing, writable folder");
   }
   Start(folder, name);
@@ -61,12 +61,12 @@ AtomicOutputFile::AtomicOutputFile(const HeldFolder& folder, const std::string& 
 void AtomicOutputFile::Start(const HeldFolder& folder, const std::string& name) {
   struct stat info {};
   if (fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
-    throw Failure("cannot write \"" + targetPath_ + "\": it is a folder", "give a file name inside it");
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": it is a folder", "give a file name inside it");
   }
   file_ = std::make_unique<ExclusiveFileWrite>(folder, name);
   if (!file_->Ok()) {
     const std::string where = folderShown_.empty() ? "the folder of \"" + targetPath_ + "\"" : "folder \"" + folderShown_ + "\"";
-    throw Failure("cannot write into " + where + " (" + std::strerror(file_->ErrorNumber()) + ")",
+    throw OutputFailed("cannot write into " + where + " (" + std::strerror(file_->ErrorNumber()) + ")",
                   "choose an output path in an existing, writable folder");
   }
   temporaryPath_ = "/proc/self/fd/" + std::to_string(file_->Descriptor());
@@ -74,7 +74,7 @@ void AtomicOutputFile::Start(const HeldFolder& folder, const std::string& name) 
   struct stat own {}, reached {};
   if (fstat(file_->Descriptor(), &own) != 0 || stat(temporaryPath_.c_str(), &reached) != 0 ||
       own.st_ino != reached.st_ino || own.st_dev != reached.st_dev) {
-    throw Failure("cannot write \"" + targetPath_ + "\": /proc/self/fd does not lead to the open file",
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": /proc/self/fd does not lead to the open file",
                   "run the tool where /proc is mounted");
   }
 }
@@ -85,12 +85,12 @@ int AtomicOutputFile::Descriptor() const { return file_->Descriptor(); }
 
 void AtomicOutputFile::Write(std::string_view bytes) {
   if (!file_->WriteAll(bytes.data(), bytes.size())) {
-    throw Failure("cannot write \"" + targetPath_ + "\": " + file_->Error(), "check the free space and permissions of its folder");
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": " + file_->Error(), "check the free space and permissions of its folder");
   }
 }
 
 void AtomicOutputFile::Commit() {
   if (!file_->Commit()) {
-    throw Failure("cannot write \"" + targetPath_ + "\": " + file_->Error(), "check the output path, free space and permissions");
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": " + file_->Error(), "check the output path, free space and permissions");
   }
 }

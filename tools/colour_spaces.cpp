@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "tools/name_suggestions.h"
+#include "tools/shading_pool.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -31,12 +31,11 @@ void ColourConversion::Apply(float* rgba, std::size_t pixels, int threads) const
   const std::size_t parts =
       std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
   const std::size_t partSize = (pixels + parts - 1) / parts;
-  std::vector<std::thread> workers;
-  for (std::size_t first = partSize; first < pixels; first += partSize) {
-    workers.emplace_back(convert, first, std::min(partSize, pixels - first));
-  }
-  convert(0, std::min(partSize, pixels));
-  for (std::thread& worker : workers) worker.join();
+  const int count = static_cast<int>((pixels + partSize - 1) / partSize);
+  ShadingPool::Shared().Run(count, [&](int part) {
+    const std::size_t first = static_cast<std::size_t>(part) * partSize;
+    convert(first, std::min(partSize, pixels - first));
+  });
 }
 
 ColourSpaces::ColourSpaces(const std::string& configPath) {
@@ -49,7 +48,7 @@ ColourSpaces::ColourSpaces(const std::string& configPath) {
   // Without a file OpenImageIO notes that none was given, then serves its built-in spaces.
   const std::string problem = config_->geterror();
   if ((fileNamed && !problem.empty()) || config_->getNumColorSpaces() == 0) {
-    throw Failure("cannot read the " + source_ + (problem.empty() ? "" : " (" + problem + ")"),
+    throw InputDamaged("cannot read the " + source_ + (problem.empty() ? "" : " (" + problem + ")"),
                   "give an OpenColorIO config file with --colorconfig, e.g. --colorconfig studio/config.ocio");
   }
 }
@@ -113,6 +112,50 @@ ColourConversion ColourSpaces::Conversion(const std::string& from, const std::st
   if (conversion.processor_ == nullptr) {
     throw Failure("the " + source_ + " cannot convert " + what + " from \"" + from + "\" to \"" + to + "\"",
                   "choose other colour spaces (huewright info --colorspaces lists them)");
+  }
+  if (conversion.processor_->isNoOp()) conversion.processor_.reset();
+  return conversion;
+}
+
+std::vector<ColourSpaces::Display> ColourSpaces::Displays() const {
+  std::vector<Display> displays;
+  const char* defaultName = config_->getDefaultDisplayName();
+  for (const std::string& name : config_->getDisplayNames()) {
+    Display display{name, config_->getViewNames(name)};
+    // The config's default view first, so a display's first view is the one it suggests.
+    if (const char* defaultView = config_->getDefaultViewName(name)) {
+      const auto at = std::find(display.views.begin(), display.views.end(), std::string(defaultView));
+      if (at != display.views.end()) std::rotate(display.views.begin(), at, at + 1);
+    }
+    if (display.views.empty()) continue;
+    const bool first = defaultName != nullptr && name == defaultName;
+    displays.insert(first ? displays.begin() : displays.end(), std::move(display));
+  }
+  return displays;
+}
+
+bool ColourSpaces::IsSceneLinear(const std::string& name) const {
+  if (name.empty()) return false;
+  const std::string canonical = CanonicalName(name);
+  for (const char* role : {"scene_linear", "linear"}) {
+    if (const char* space = config_->getColorSpaceNameByRole(role); space != nullptr && canonical == space) return true;
+  }
+  const std::string lower = ToLower(canonical);
+  return lower == "linear" || lower == "scene_linear" || lower == "lin_srgb" || lower == "lin_rec709";
+}
+
+ColourConversion ColourSpaces::DisplayConversion(const std::string& from, const std::string& display,
+                                                 const std::string& view) const {
+  ColourConversion conversion;
+  if (!Knows(from)) {
+    throw Failure("the picture is in \"" + from + "\", which the " + source_ + " does not know",
+                  "choose \"as stored\" in the viewer, or give edit a --colorconfig that knows the space");
+  }
+  conversion.processor_ = config_->createDisplayTransform(display, view, CanonicalName(from));
+  if (conversion.processor_ == nullptr) {
+    throw Failure("the " + source_ + " cannot show \"" + from + "\" through display \"" + display + "\", view \"" +
+                      view + "\"",
+                  "choose another display or view");
   }
   if (conversion.processor_->isNoOp()) conversion.processor_.reset();
   return conversion;

@@ -25,6 +25,7 @@ struct RenderOptions {
   bool keepGoing = false;                    // --keep-going: skip frames that cannot be read
   std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
   std::string backgroundLayer, foregroundLayer, foregroundBLayer;  // empty: the unnamed layer
+  bool onlyLayer = false;  // --only-layer: an OpenEXR output holds the graded layer alone, not the other channels
   std::string saveScenePath;
   bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"
@@ -58,6 +59,7 @@ struct LutOptions {
   std::string threadsText;  // empty: all cores
   std::string outputPath;
   std::vector<std::string> commandLine;  // the arguments, for the file's notes
+  std::string madeFrom;  // --made-from: what the notes name as the grade's source instead of the command line
   bool quiet = false;
 };
 
@@ -65,9 +67,10 @@ struct EditOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
   std::string portText;                 // empty: a free port
-  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string previewText = "4096x4096";  // the largest preview the page may ask for
   std::string threadsText;              // empty: all cores
   std::string maxMegapixelsText;        // empty: the editor's default limit
+  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // as render takes them
   bool open = false;                    // start the desktop's browser
 };
 
@@ -75,6 +78,7 @@ struct InfoOptions {
   std::string modulePath;
   bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
   std::string colourConfigPath;  // --colorconfig FILE
+  std::string picturePath;       // FILE: how that picture was made instead of the module
 };
 
 // Each returns the exit status or throws ToolError.

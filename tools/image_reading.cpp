@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "tools/image_files.h"
 #include "tools/image_library_text.h"
+#include "tools/settings_text.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -81,10 +84,10 @@ ChosenChannels ChooseChannels(const OIIO::ImageSpec& spec, const std::string& la
       const std::string what = layer.empty() ? "has no R, G, B or Y channels outside a layer"
                                              : "has no layer \"" + layer + "\" with R, G, B or Y channels";
       if (layers.empty()) {
-        throw Failure(described + " " + what + " (its channels: " + JoinedNames(channels) + ")",
+        throw InputDamaged(described + " " + what + " (its channels: " + JoinedNames(channels) + ")",
                       "give a picture with R, G and B or Y channels");
       }
-      throw Failure(described + " " + what + " (its layers: " + JoinedNames(layers) + ")",
+      throw InputDamaged(described + " " + what + " (its layers: " + JoinedNames(layers) + ")",
                     "pick one with " + layerOption + " NAME, e.g. " + layerOption + " " + layers.front());
     }
   }
@@ -148,13 +151,71 @@ std::string DamageReason(const std::string& message) {
 }
 
 // Rows [firstRow, endRow) (file coordinates) of channels [firstChannel, endChannel) as floats, scanline or tiled.
+// As floats, or (UNKNOWN) each channel in its own data format; OpenEXR's are at most 4 bytes, so a band sized in
+// floats holds either.
 bool ReadBand(OIIO::ImageInput& input, const OIIO::ImageSpec& spec, int firstRow, int endRow, int firstChannel,
-              int endChannel, float* band) {
+              int endChannel, OIIO::TypeDesc format, float* band) {
   if (spec.tile_width > 0) {
     return input.read_tiles(0, 0, spec.x, spec.x + spec.width, firstRow, endRow, spec.z, spec.z + 1, firstChannel,
-                            endChannel, OIIO::TypeDesc::FLOAT, band);
+                            endChannel, format, band);
   }
-  return input.read_scanlines(0, 0, firstRow, endRow, spec.z, firstChannel, endChannel, OIIO::TypeDesc::FLOAT, band);
+  return input.read_scanlines(0, 0, firstRow, endRow, spec.z, firstChannel, endChannel, format, band);
+}
+
+// The layout of every channel for a file whose other channels are kept; nullptr when it has none besides the
+// chosen ones.
+std::shared_ptr<OtherChannels> OthersOf(const OIIO::ImageSpec& spec, const std::array<int, 4>& chosen) {
+  auto others = std::make_shared<OtherChannels>();
+  bool carried = false;
+  for (int c = 0; c < spec.nchannels; ++c) {
+    const OIIO::TypeDesc type = spec.channelformat(c);
+    if (type.size() > sizeof(float)) return nullptr;  // no OpenEXR data format
+    others->names.emplace_back(spec.channel_name(c));
+    others->types.push_back(type);
+    const auto slot = std::find(chosen.begin(), chosen.end(), c);
+    others->graded.push_back(slot == chosen.end() ? -1 : static_cast<int>(slot - chosen.begin()));
+    if (slot == chosen.end()) {
+      carried = true;
+      others->pixelBytes += type.size();
+    }
+  }
+  return carried ? others : nullptr;
+}
+
+// A band of pixels read with every channel in its own data format, parted into the chosen channels as float RGBA
+// (alpha 1 when none is chosen) and the carried ones as stored.
+void SplitNativeBand(const OIIO::ImageSpec& spec, const std::array<int, 4>& chosen, const OtherChannels& others,
+                     const float* band, std::size_t pixels, float* rgba, unsigned char* carried) {
+  std::vector<std::size_t> offsets(static_cast<std::size_t>(spec.nchannels));
+  std::size_t pixelBytes = 0;
+  for (int c = 0; c < spec.nchannels; ++c) {
+    offsets[static_cast<std::size_t>(c)] = pixelBytes;
+    pixelBytes += others.types[static_cast<std::size_t>(c)].size();
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(band);
+  const auto rowBytes = static_cast<OIIO::stride_t>(pixels * pixelBytes);
+  for (int slot = 0; slot < 4; ++slot) {
+    const int c = chosen[static_cast<std::size_t>(slot)];
+    if (c < 0) {
+      for (std::size_t i = 0; i < pixels; ++i) rgba[i * 4 + static_cast<std::size_t>(slot)] = 1.0f;
+      continue;
+    }
+    // One strided channel into one of RGBA; the pixels of a band as a single row.
+    OIIO::convert_image(1, static_cast<int>(pixels), 1, 1, bytes + offsets[static_cast<std::size_t>(c)],
+                        others.types[static_cast<std::size_t>(c)], static_cast<OIIO::stride_t>(pixelBytes), rowBytes,
+                        rowBytes, rgba + slot, OIIO::TypeDesc::FLOAT, 4 * sizeof(float),
+                        static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float)),
+                        static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float)));
+  }
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const unsigned char* pixel = bytes + i * pixelBytes;
+    for (int c = 0; c < spec.nchannels; ++c) {
+      if (others.graded[static_cast<std::size_t>(c)] >= 0) continue;
+      const std::size_t size = others.types[static_cast<std::size_t>(c)].size();
+      std::memcpy(carried, pixel + offsets[static_cast<std::size_t>(c)], size);
+      carried += size;
+    }
+  }
 }
 
 }  // namespace
@@ -172,8 +233,8 @@ struct OpenPicture {
 OpenPicture Open(const std::string& path, const std::string& described, const std::string& layer,
                  const std::string& layerOption) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) throw Failure("cannot read " + described + ": no such file", "check the path");
-  if (S_ISDIR(info.st_mode)) throw Failure("cannot read " + described + ": it is a folder", "give an image file");
+  if (stat(path.c_str(), &info) != 0) throw InputMissing("cannot read " + described + ": no such file", "check the path");
+  if (S_ISDIR(info.st_mode)) throw InputMissing("cannot read " + described + ": it is a folder", "give an image file");
 
   // Keep unassociated alpha as stored instead of premultiplying it on read; associated colour is divided later.
   OIIO::ImageSpec config;
@@ -182,17 +243,17 @@ OpenPicture Open(const std::string& path, const std::string& described, const st
   open.input = OIIO::ImageInput::open(path, &config);
   if (!open.input) {
     const std::string reason = OIIO::geterror();
-    throw Failure("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)),
+    throw InputDamaged("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)),
                   kReadFix);
   }
   open.spec = open.input->spec();
   const OIIO::ImageSpec& spec = open.spec;
   if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || spec.nchannels <= 0 || spec.deep) {
-    throw Failure("cannot read " + described + ": not a flat 2D picture", kReadFix);
+    throw InputDamaged("cannot read " + described + ": not a flat 2D picture", kReadFix);
   }
   const long long pixelCount = static_cast<long long>(spec.width) * static_cast<long long>(spec.height);
   if (pixelCount > kMaxImagePixels) {
-    throw Failure(described + " is too large (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ")",
+    throw InputDamaged(described + " is too large (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ")",
                   "use a picture of at most 268 million pixels");
   }
   open.chosen = ChooseChannels(spec, layer, described, layerOption);
@@ -208,7 +269,7 @@ PictureTraits ReadPictureTraits(const std::string& path, const std::string& role
 }
 
 InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer,
-                             const std::string& layerOption) {
+                             const std::string& layerOption, bool keepOthers) {
   const std::string described = role + " " + QuotedPath(path);
   QuietStderr quiet;
   OpenPicture open = Open(path, described, layer, layerOption);
@@ -221,9 +282,21 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   RgbaImage& image = picture.image;
   image.width = spec.width;
   image.height = spec.height;
-  const int firstChannel =
-      std::min({chosen.red, chosen.green, chosen.blue, chosen.alpha < 0 ? chosen.red : chosen.alpha});
-  const int endChannel = std::max({chosen.red, chosen.green, chosen.blue, chosen.alpha}) + 1;
+  const std::array<int, 4> chosenChannels = {chosen.red, chosen.green, chosen.blue, chosen.alpha};
+  std::shared_ptr<OtherChannels> others;
+  if (keepOthers && !chosen.grey && open.traits.formatName == "openexr") others = OthersOf(spec, chosenChannels);
+  if (others != nullptr) {
+    try {
+      others->samples.resize(static_cast<std::size_t>(pixelCount) * others->pixelBytes);
+    } catch (const std::bad_alloc&) {
+      throw Failure("not enough memory for " + described, "use a smaller picture, or give --only-layer");
+    }
+  }
+  // All channels as stored when the others come too; else only the span of the chosen ones, as floats.
+  const int firstChannel = others != nullptr ? 0 : std::min({chosen.red, chosen.green, chosen.blue,
+                                                            chosen.alpha < 0 ? chosen.red : chosen.alpha});
+  const int endChannel =
+      others != nullptr ? spec.nchannels : std::max({chosen.red, chosen.green, chosen.blue, chosen.alpha}) + 1;
   const int bandChannels = endChannel - firstChannel;
   // Bands of rows keep the scratch memory small whatever other channels the file holds; whole tiles for tiled files.
   const std::size_t rowFloats = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(bandChannels);
@@ -238,11 +311,18 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   }
   for (int row = 0; row < spec.height; row += bandRows) {
     const int rows = std::min(bandRows, spec.height - row);
-    const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel, band.data());
+    const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel,
+                             others != nullptr ? OIIO::TypeDesc::UNKNOWN : OIIO::TypeDesc::FLOAT, band.data());
     const std::string message = input->geterror();
     if (!ok || !message.empty()) {
-      throw Failure("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
+      throw InputDamaged("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
                     kDamageFix);
+    }
+    if (others != nullptr) {
+      SplitNativeBand(spec, chosenChannels, *others, band.data(), static_cast<std::size_t>(rows) * spec.width,
+                      image.Pixel(0, row),
+                      others->samples.data() + static_cast<std::size_t>(row) * spec.width * others->pixelBytes);
+      continue;
     }
     float* pixel = image.Pixel(0, row);
     const float* source = band.data();
@@ -255,7 +335,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     }
   }
   if (!input->close()) {
-    throw Failure("cannot read " + described + ": " + DamageReason(input->geterror()), kDamageFix);
+    throw InputDamaged("cannot read " + described + ": " + DamageReason(input->geterror()), kDamageFix);
   }
   // The map works on straight colour, so premultiplied files are divided by alpha (alpha 0 keeps its colour).
   if (picture.traits.associatedAlpha) {
@@ -263,8 +343,36 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     wrapped.alpha_channel = 3;
     OIIO::ImageBuf buffer(wrapped, image.pixels.data());
     if (!OIIO::ImageBufAlgo::unpremult(buffer, buffer)) {
-      throw Failure("cannot read " + described + ": " + FirstLine(buffer.geterror()), kReadFix);
+      throw InputDamaged("cannot read " + described + ": " + FirstLine(buffer.geterror()), kReadFix);
     }
   }
+  picture.others = std::move(others);
   return picture;
+}
+
+PictureRecord ReadPictureRecord(const std::string& path) {
+  QuietStderr quiet;
+  const OpenPicture open = Open(path, "picture " + QuotedPath(path), "", "--layer");
+  const OIIO::ImageSpec& spec = open.spec;
+  PictureRecord record;
+  record.formatName = open.input->format_name();
+  record.width = spec.width;
+  record.height = spec.height;
+  bool oneType = true;
+  for (int c = 0; c < spec.nchannels; ++c) oneType = oneType && spec.channelformat(c) == spec.channelformat(0);
+  for (int c = 0; c < spec.nchannels; ++c) {
+    record.channels += std::string(c == 0 ? "" : ", ") + std::string(spec.channel_name(c));
+    if (!oneType) record.channels += std::string(" (") + spec.channelformat(c).c_str() + ")";
+  }
+  if (oneType) record.channels += std::string(" (") + spec.channelformat(0).c_str() + ")";
+  record.colourSpace = open.traits.colorSpace;
+  if (const OIIO::ParamValue* primaries = spec.find_attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8))) {
+    const float* values = static_cast<const float*>(primaries->data());
+    for (int i = 0; i < 8; ++i) record.chromaticities += (i == 0 ? "" : " ") + FormatFloatShort(values[i]);
+  }
+  record.software = spec.get_string_attribute("Software");
+  record.grade = spec.get_string_attribute(kGradeAttribute);
+  const std::string description = spec.get_string_attribute("ImageDescription");
+  if (record.grade.empty() && description.starts_with(kGradeTextStart)) record.grade = description;
+  return record;
 }

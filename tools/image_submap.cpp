@@ -13,7 +13,7 @@ ImageTexmap* MakeImageSubMap(RgbaImage image, const std::string& role, const std
 ImageTexmap* MakeSharedImageSubMap(int width, int height, std::shared_ptr<const std::vector<float>> pixels,
                                    const std::string& role, const std::string& file) {
   if (width > ImageTexmap::kMaxSide || height > ImageTexmap::kMaxSide) {
-    throw Failure(role + " is too large (" + std::to_string(width) + "x" + std::to_string(height) + ")",
+    throw InputDamaged(role + " is too large (" + std::to_string(width) + "x" + std::to_string(height) + ")",
                   "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
   }
   ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);

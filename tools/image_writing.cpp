@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "tools/atomic_output_file.h"
 #include "tools/checked_file_proxy.h"
+#include "tools/colour_primaries.h"
+#include "tools/exr_header_attribute.h"
 #include "tools/image_files.h"
 #include "tools/image_library_text.h"
 #include "tools/tool_error.h"
+#include "tools/tool_version.h"
 #include "tools/value_text.h"
 
 enum class AlphaStore { none, straight, associated, asSource };
@@ -32,6 +36,8 @@ struct OutputFormat {
   // Rows gathered before a write. OpenImageIO compresses TIFF strips in parallel only when a call holds many whole
   // strips, so TIFF goes in batches of whole strips; the others take each run of rows as it comes (1).
   int batchRows;
+  // Holds text under a name of the tool's own (OpenEXR attributes, PNG text chunks).
+  bool namedText;
 };
 
 namespace {
@@ -41,14 +47,14 @@ using enum SampleDepth;
 // clang-format off
 constexpr OutputFormat kOutputFormats[] = {
     {{"png", nullptr}, "png", {uint8, uint16}, AlphaStore::straight, {"zip"},
-     "the data origin, colour-space tag and metadata", true, 1},
+     "the data origin, colour-space tag and metadata", true, 1, true},
     {{"jpg", "jpeg"}, "jpeg", {uint8}, AlphaStore::none, {"jpeg"},
-     "the colour-space tag and metadata", true, 1},
+     "the colour-space tag and metadata", true, 1, false},
     {{"tif", "tiff"}, "tiff", {uint16, uint8, half, float32}, AlphaStore::asSource, {"zip", "none", "lzw", "packbits"},
-     "data and display windows, the colour-space tag, compression and metadata", false, 512},
+     "data and display windows, the colour-space tag, compression and metadata", false, 512, false},
     {{"exr", nullptr}, "openexr", {float32, half}, AlphaStore::associated,
      {"zip", "none", "rle", "zips", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab"},
-     "data and display windows, the colour-space tag, compression and metadata", true, 1},
+     "data and display windows, the colour-space tag, compression and metadata", true, 1, true},
 };
 // clang-format on
 
@@ -238,7 +244,9 @@ ImageFileWriter::~ImageFileWriter() = default;
 std::string ImageFileWriter::Description() const {
   const bool integer = depth_ == uint8 || depth_ == uint16;
   return std::string(format_->name) + " " + DepthName(depth_) + (integer ? "-bit " : " ") +
-         (channels_ == 4 ? (associated_ ? "RGBA premultiplied" : "RGBA") : "RGB");
+         (channels_ == 4 ? (associated_ ? "RGBA premultiplied" : "RGBA") : "RGB") +
+         (layout_.empty() ? "" : ", with " + std::to_string(layout_.size() - static_cast<std::size_t>(channels_)) +
+                                     " other channels kept");
 }
 
 std::string ImageFileWriter::FormatsHelp() {
@@ -268,7 +276,10 @@ std::string ImageFileWriter::FormatsHelp() {
   return help;
 }
 
-void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) {
+bool ImageFileWriter::HoldsOtherChannels() const { return std::string(format_->name) == "openexr"; }
+
+void ImageFileWriter::Begin(int width, int height, const PictureTraits& source,
+                            std::shared_ptr<const OtherChannels> others) {
   depth_ = settings_.depth != formatDefault ? settings_.depth : KeptDepth(*format_, source.depth);
   bool withAlpha = settings_.alpha == OutputSettings::Alpha::asSource ? source.hasAlpha
                                                                       : settings_.alpha == OutputSettings::Alpha::add;
@@ -290,12 +301,66 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) 
     spec.full_y = source.y;
   }
   for (const OIIO::ParamValue& attribute : source.metadata) spec.extra_attribs.add_or_replace(attribute);
+  const bool exr = std::string(format_->name) == "openexr";
+  renameColourSpaceTag_ = false;
   if (!source.colorSpace.empty()) {
     spec.attribute("oiio:ColorSpace", source.colorSpace);
-    // OpenImageIO's OpenEXR writer drops its own tag, so the file says it in an attribute of its own too.
-    if (std::string(format_->name) == "openexr") spec.attribute(kColorSpaceName, source.colorSpace);
+    if (exr) {
+      // OpenImageIO's OpenEXR writer drops its own tag: the file says it in an attribute of its own, and in the
+      // stand-in that Finish renames to the tag OpenImageIO's reader reports.
+      spec.attribute(kColorSpaceName, source.colorSpace);
+      spec.attribute(kColourSpaceTagStandIn, source.colorSpace);
+      renameColourSpaceTag_ = true;
+    }
+  }
+  if (exr) {
+    if (const auto primaries = KnownChromaticities(source.colorSpace)) {
+      spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), primaries->data());
+    }
+  }
+  spec.attribute("Software", ToolNameAndVersion());
+  if (!grade_.empty()) {
+    // TIFF and JPEG keep no text of their own naming; their description holds the grade there.
+    spec.attribute(format_->namedText ? kGradeAttribute : "ImageDescription", grade_);
   }
   if (withAlpha) spec.alpha_channel = 3;
+  layout_.clear();
+  others_.reset();
+  if (others != nullptr && HoldsOtherChannels()) {
+    // Every channel of the source in its order; the chosen alpha goes when the output holds none, and one is added
+    // after the colour when it holds one the source lacked.
+    std::vector<std::string> names;
+    std::size_t carriedOffset = 0;
+    std::string layer;
+    bool alphaPlaced = false;
+    for (std::size_t c = 0; c < others->names.size(); ++c) {
+      const int graded = others->graded[c];
+      if (graded == 0) layer = others->names[c].substr(0, others->names[c].rfind('.') + 1);
+      if (graded < 0) {
+        layout_.push_back({graded, carriedOffset, others->types[c]});
+        carriedOffset += others->types[c].size();
+      } else if (graded < 3 || withAlpha) {
+        layout_.push_back({graded, 0, DepthType(depth_)});
+        alphaPlaced = alphaPlaced || graded == 3;
+      } else {
+        continue;
+      }
+      names.push_back(others->names[c]);
+    }
+    if (withAlpha && !alphaPlaced) {
+      layout_.push_back({3, 0, DepthType(depth_)});
+      names.push_back(layer + "A");
+    }
+    spec.nchannels = static_cast<int>(layout_.size());
+    spec.channelnames = names;
+    spec.channelformats.clear();
+    spec.alpha_channel = -1;
+    for (std::size_t c = 0; c < layout_.size(); ++c) {
+      spec.channelformats.push_back(layout_[c].type);
+      if (layout_[c].graded == 3) spec.alpha_channel = static_cast<int>(c);
+    }
+    others_ = std::move(others);
+  }
   // Straight colour is written as it is; said so, the writer neither divides nor multiplies by alpha.
   if (!associated_) spec.attribute("oiio:UnassociatedAlpha", 1);
   if (!settings_.compression.empty()) {
@@ -313,7 +378,7 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) 
   auto open = std::make_unique<OpenOutput>();
   open->proxy = std::make_unique<CheckedFileProxy>(file_->Descriptor(), path_);
   open->output = OIIO::ImageOutput::create(format_->name);
-  if (!open->output) throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), kWriteFix);
+  if (!open->output) throw OutputFailed("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), kWriteFix);
   void* proxy = open->proxy.get();
   if (format_->throughProxy) spec.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &proxy);
   open->width = width;
@@ -337,7 +402,7 @@ void ImageFileWriter::Check(bool ok) {
   std::string reason = system.empty() ? library : (library.empty() ? system : system + " (" + library + ")");
   if (reason.empty()) reason = "unknown reason";
   open_.reset();
-  throw Failure("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
+  throw OutputFailed("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
 }
 
 // A file written without the proxy is opened again: a directory cut short by a failed last write does not read.
@@ -346,7 +411,7 @@ void ImageFileWriter::CheckReadsBack() {
   const bool whole = input && input->spec().nchannels == channels_;
   if (!whole) {
     const std::string reason = input ? "its channels read back wrong" : FirstLine(OIIO::geterror());
-    throw Failure("cannot write " + QuotedPath(path_) + ": the written file does not read back (" + reason + ")",
+    throw OutputFailed("cannot write " + QuotedPath(path_) + ": the written file does not read back (" + reason + ")",
                   kWriteFix);
   }
 }
@@ -356,6 +421,7 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
     throw Failure("rows of " + QuotedPath(path_) + " arrived out of order", "please report this");
   }
   if (rowCount == 0) return;
+  if (!layout_.empty()) return WriteWithOthers(firstRow, rowCount, rgba);
   OpenOutput& open = *open_;
   const bool floats = depth_ == half || depth_ == float32;
   // Float samples are premultiplied where they wait in the batch; integer ones before they are quantised.
@@ -384,6 +450,45 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
     open.nextRow = firstRow + done;
     if (open.batchRows >= format_->batchRows || open.nextRow == open.height) WriteBatch();
   }
+}
+
+// Rows in the file's own data formats, channel by channel: the graded samples (premultiplied as the format
+// stores them) beside the carried ones, copied as they were read.
+void ImageFileWriter::WriteWithOthers(int firstRow, int rowCount, const float* rgba) {
+  OpenOutput& open = *open_;
+  const std::size_t width = static_cast<std::size_t>(open.width);
+  if (associated_) {
+    open.premultiplied.assign(rgba, rgba + static_cast<std::size_t>(rowCount) * width * 4);
+    Premultiply(open.premultiplied.data(), open.width, rowCount);
+    rgba = open.premultiplied.data();
+  }
+  std::size_t pixelBytes = 0;
+  for (const OutputChannel& channel : layout_) pixelBytes += channel.type.size();
+  const std::size_t pixels = static_cast<std::size_t>(rowCount) * width;
+  open.samples8.resize(pixels * pixelBytes);
+  const unsigned char* carried = others_->samples.data() + static_cast<std::size_t>(firstRow) * width * others_->pixelBytes;
+  const auto rowBytes = static_cast<OIIO::stride_t>(pixels * pixelBytes);
+  const auto rgbaBytes = static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float));
+  std::size_t offset = 0;
+  for (const OutputChannel& channel : layout_) {
+    unsigned char* out = open.samples8.data() + offset;
+    if (channel.graded >= 0) {
+      // One channel of RGBA into its strided place, the rows as one long row.
+      OIIO::convert_image(1, static_cast<int>(pixels), 1, 1, rgba + channel.graded, OIIO::TypeDesc::FLOAT,
+                          4 * sizeof(float), rgbaBytes, rgbaBytes, out, channel.type,
+                          static_cast<OIIO::stride_t>(pixelBytes), rowBytes, rowBytes);
+    } else {
+      const unsigned char* from = carried + channel.offset;
+      for (std::size_t i = 0; i < pixels; ++i, out += pixelBytes, from += others_->pixelBytes) {
+        std::memcpy(out, from, channel.type.size());
+      }
+    }
+    offset += channel.type.size();
+  }
+  QuietStderr quiet;
+  const int y = open.output->spec().y + firstRow;
+  Check(open.output->write_scanlines(y, y + rowCount, 0, OIIO::TypeDesc::UNKNOWN, open.samples8.data()));
+  open.nextRow = firstRow + rowCount;
 }
 
 // All rows of the batch in one call, so that compressing writers (OpenEXR, TIFF's zip) work on several blocks of
@@ -417,6 +522,9 @@ void ImageFileWriter::Finish() {
     QuietStderr quiet;
     Check(open_->output->close());
     open_.reset();
+    if (renameColourSpaceTag_ && !RenameExrHeaderAttribute(file_->Descriptor(), kColourSpaceTagStandIn, "oiio:ColorSpace")) {
+      throw OutputFailed("cannot write " + QuotedPath(path_) + ": its colour-space tag could not be set", kWriteFix);
+    }
     if (!format_->throughProxy) CheckReadsBack();
   }
   file_->Commit();

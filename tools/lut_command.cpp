@@ -57,6 +57,7 @@ LutFormat ParseFormat(const std::string& text, const std::string& outputPath) {
 
 std::string Notes(const LutOptions& options) {
   std::string made = "made by huewright";
+  if (!options.madeFrom.empty()) return made + " " + options.madeFrom;
   for (const std::string& argument : options.commandLine) made += ' ' + argument;
   return made;
 }

@@ -13,6 +13,7 @@
 #include "tools/image_files.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"
+#include "tools/tool_version.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
                "sets the map's parameters by internal name, renders pictures on all cores and evaluates colours.",
                "huewright"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "huewright 0.81", "Print the version and exit, e.g. huewright --version");
+  app.set_version_flag("--version", ToolNameAndVersion(), "Print the version and exit, e.g. huewright --version");
   std::string modulePath;
   app.add_option("--module", modulePath,
                  "Plug-in module to load instead of huewright.dlt beside the tool (or $HUEWRIGHT_MODULE), "
@@ -84,7 +85,10 @@ int main(int argc, char** argv) {
       "  huewright params --scene grade.hws\n"
       "  huewright info\n"
       "  huewright edit --background photo.exr\n"
-      "Each subcommand has its own --help. Exit status: 0 success, 1 failure, 2 usage error.");
+      "Each subcommand has its own --help.\n"
+      "Exit status: 0 success; 2 a usage error (arguments, values); 3 an input is missing; 4 an input is damaged or "
+      "unreadable; 5 an output could not be written; 1 anything else. A batch with --keep-going that skipped frames "
+      "ends with the most serious of its frames' statuses (1, then 2, 5, 4, 3).");
 
   RenderOptions render;
   CLI::App* renderCommand = app.add_subcommand(
@@ -119,6 +123,10 @@ int main(int argc, char** argv) {
                             "Layer of the background image to take R, G, B and A (or Y) from, e.g. --layer diffuse "
                             "for diffuse.R, diffuse.G, ... (default: the channels outside any layer)")
       ->type_name("NAME");
+  renderCommand->add_flag("--only-layer", render.onlyLayer,
+                          "Write the graded layer alone; without it an OpenEXR output also carries every other "
+                          "channel of the background through unchanged (names, order, data formats), e.g. "
+                          "--layer diffuse --only-layer");
   renderCommand->add_option("--foreground-layer", render.foregroundLayer,
                             "Layer of the foreground image, e.g. --foreground-layer specular")
       ->type_name("NAME");
@@ -163,7 +171,8 @@ int main(int argc, char** argv) {
       ->type_name("T");
   renderCommand->add_flag("--keep-going", render.keepGoing,
                           "In a batch, report a frame that cannot be read or written, skip it and go on; the exit "
-                          "status is then 1, e.g. --keep-going");
+                          "status is then the most serious among the skipped frames (3 missing, 4 damaged, 5 not "
+                          "written, 1 other), e.g. --keep-going");
   renderCommand->add_option("--colorspace-in", render.colourSpaceIn,
                             "Grade in this colour space: each picture is converted into it from the space its file "
                             "states (huewright info --colorspaces lists the names), e.g. --colorspace-in linear")
@@ -205,7 +214,7 @@ int main(int argc, char** argv) {
       "foreground r g b a, foreground B r g b a; nan, inf and -inf accepted; blank and # lines skipped). Prints "
       "r g b a of the map's colour a line, as printf %.9g prints them. An input whose map1Enabled, map2Enabled or "
       "map3Enabled is 0 is its constant colour color1, color2 or color3 with alpha 1 instead. A malformed line stops "
-      "with an error naming it (exit status 1) after the results of the lines before it.");
+      "with an error naming it (exit status 4) after the results of the lines before it.");
   AddSetupOptions(*evalCommand, eval.setup, true);
   evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
       ->type_name("N");
@@ -239,6 +248,10 @@ int main(int argc, char** argv) {
   lutCommand->add_option("--threads", lut.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
       ->type_name("N");
   lutCommand->add_flag("--quiet", lut.quiet, "No summary line, e.g. --quiet");
+  lutCommand->add_option("--made-from", lut.madeFrom,
+                         "What the file's notes name as the grade's source instead of this command line (for "
+                         "programs that run lut on a scene of their own), e.g. --made-from \"edit of shot.exr\"")
+      ->type_name("TEXT");
   lutCommand->add_option("-o,--output", lut.outputPath, "Output LUT file (written whole or not at all), e.g. -o grade.cube")
       ->type_name("OUT")
       ->required();
@@ -286,9 +299,21 @@ int main(int argc, char** argv) {
                           "picture is held as float RGBA, 16 bytes a pixel), e.g. --max-megapixels 150")
       ->type_name("N");
   editCommand->add_option("--preview", edit.previewText,
-                          "The box the preview is fitted into (default 1024x1024; never larger than the background), "
-                          "e.g. --preview 1280x720")
+                          "The largest preview the page may ask for (default 4096x4096; the page asks for its window's "
+                          "size at the screen's pixel ratio), e.g. --preview 1280x720")
       ->type_name("WxH");
+  editCommand->add_option("--colorspace-in", edit.colourSpaceIn,
+                          "Grade in this colour space, as render does: pictures are converted into it from the space "
+                          "their files state, e.g. --colorspace-in linear")
+      ->type_name("SPACE");
+  editCommand->add_option("--colorspace-out", edit.colourSpaceOut,
+                          "The preview's values are converted into this space after the map, as render's output is "
+                          "(the viewer's display transform comes after), e.g. --colorspace-out sRGB")
+      ->type_name("SPACE");
+  editCommand->add_option("--colorconfig", edit.colourConfigPath,
+                          "OpenColorIO config for the colour spaces and the viewer's displays and views (default: "
+                          "$OCIO, else OpenImageIO's built-in one), e.g. --colorconfig studio/config.ocio")
+      ->type_name("FILE");
   editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
       ->type_name("N");
   editCommand->add_flag("--open", edit.open,
@@ -298,7 +323,8 @@ int main(int argc, char** argv) {
       "Examples:\n"
       "  huewright edit --background photo.exr\n"
       "  huewright edit --scene grade.hws --open\n"
-      "  huewright edit --background shot.png --preset demo --port 8642");
+      "  huewright edit --background shot.png --preset demo --port 8642\n"
+      "  huewright edit --background plate.exr --colorspace-in sRGB --colorspace-out linear");
 
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "
@@ -311,7 +337,12 @@ int main(int argc, char** argv) {
                           "OpenColorIO config to list (default: $OCIO, else OpenImageIO's built-in one), e.g. "
                           "--colorconfig studio/config.ocio")
       ->type_name("FILE");
-  infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces");
+  infoCommand->add_option("file", info.picturePath,
+                          "A picture to describe instead: its format, size, channels, colour space and chromaticities, "
+                          "the program that wrote it and the grade a huewright render recorded in it, e.g. "
+                          "huewright info out.exr")
+      ->type_name("FILE");
+  infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces\n  huewright info shot.1001.exr");
 
   // A misspelt subcommand gets a suggestion rather than CLI11's "argument was not expected".
   if (argc > 1 && argv[1][0] != '-') {

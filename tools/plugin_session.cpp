@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "sdk/class_desc.h"
@@ -30,6 +32,17 @@ Texmap* AsTexmap(void* created) {
   return dynamic_cast<Texmap*>(static_cast<Animatable*>(created));
 }
 
+// The stand-in refuses to load one module twice, so sessions of one process share it; it is unloaded with the last.
+std::shared_ptr<PluginModule> SharedModule(const std::string& path, std::string* error) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<PluginModule>> loaded;
+  std::lock_guard lock(mutex);
+  if (auto module = loaded[path].lock()) return module;
+  std::shared_ptr<PluginModule> module = PluginModule::Load(path, error);
+  if (module) loaded[path] = module;
+  return module;
+}
+
 }  // namespace
 
 std::string PluginSession::DefaultModulePath() {
@@ -43,7 +56,7 @@ PluginSession::PluginSession(const std::string& modulePath) {
   ImageFileTexmap::RegisterClass();
   const std::string fix = "reinstall the tool with its plug-in module huewright.dlt beside it, or set HUEWRIGHT_MODULE";
   std::string error;
-  module_ = PluginModule::Load(modulePath, &error);
+  module_ = SharedModule(modulePath, &error);
   if (!module_) throw Failure("cannot load the plug-in module \"" + modulePath + "\": " + error, fix);
   if (module_->LibNumberClasses() < 1 || (descriptor_ = module_->LibClassDesc(0)) == nullptr) {
     throw Failure("the plug-in module \"" + modulePath + "\" offers no class", fix);
@@ -90,19 +103,19 @@ std::string PluginSession::ModuleString(int id) {
 void PluginSession::LoadSceneFile(const std::string& path) {
   const std::string fix = "give a scene file written by huewright render --save-scene";
   if (access(path.c_str(), R_OK) != 0) {
-    throw Failure("cannot read scene \"" + path + "\": no such readable file", "check the path");
+    throw InputMissing("cannot read scene \"" + path + "\": no such readable file", "check the path");
   }
   ReferenceTarget* root = nullptr;
   std::string error;
   if (LoadScene(path, root, &error) != IO_OK || root == nullptr) {
     if (root != nullptr) root->DeleteThis();
-    throw Failure("cannot load scene \"" + path + "\": " + (error.empty() ? "unreadable scene file" : error), fix);
+    throw InputDamaged("cannot load scene \"" + path + "\": " + (error.empty() ? "unreadable scene file" : error), fix);
   }
   Texmap* map = dynamic_cast<Texmap*>(root);
   if (map == nullptr || map->ClassID() != descriptor_->ClassID() || map->GetParamBlock(0) == nullptr ||
       map->GetParamBlock(0)->GetDesc() == nullptr) {
     root->DeleteThis();
-    throw Failure("scene \"" + path + "\" holds no Huewright map", fix);
+    throw InputDamaged("scene \"" + path + "\" holds no Huewright map", fix);
   }
   AdoptMap(map);
   LoadImageFiles(*map_, path);
@@ -123,7 +136,7 @@ void PluginSession::SaveSceneFile(const std::string& path) {
   NameImageFilesFor(*map_, path);
   std::string error;
   if (SaveScene(path, map_, &error) != IO_OK) {
-    throw Failure("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
+    throw OutputFailed("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
                   "choose a scene path in an existing, writable folder");
   }
 }

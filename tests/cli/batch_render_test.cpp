@@ -111,7 +111,7 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
   std::vector<std::string> arguments = base;
   arguments.insert(arguments.end(), {"-o", folder.Path("stop/g.####.png")});
   const ToolRun missing = RunTool(arguments);
-  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.exitStatus, 3);
   EXPECT_NE(missing.err.find("frame 5: no background image \"" + folder.Path("in/f.0005.png") + "\""), std::string::npos)
       << missing.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("stop/g.0001.png")));
@@ -121,21 +121,58 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
   arguments[5] = "1-4";
   arguments.insert(arguments.end(), {"-o", folder.Path("broken/g.####.png")});
   const ToolRun broken = RunTool(arguments);
-  EXPECT_EQ(broken.exitStatus, 1);
+  EXPECT_EQ(broken.exitStatus, 4);
   EXPECT_EQ(broken.err.rfind("huewright: error: frame 3: ", 0), 0u) << broken.err;
   EXPECT_NE(broken.err.find("f.0003.png"), std::string::npos) << broken.err;
   EXPECT_EQ(FilesIn(folder.Path("broken")), (std::vector<std::string>{"g.0001.png", "g.0002.png"}));
 
-  // --keep-going reports frames 3 and 5, writes the others and ends with exit status 1.
+  // --keep-going reports frames 3 and 5, writes the others and ends with the more serious status of the two:
+  // frame 3 damaged (4) rather than frame 5 missing (3).
   arguments = base;
   arguments.insert(arguments.end(), {"--keep-going", "-o", folder.Path("going/g.####.png")});
   const ToolRun going = RunTool(arguments);
-  EXPECT_EQ(going.exitStatus, 1);
+  EXPECT_EQ(going.exitStatus, 4);
   EXPECT_NE(going.err.find("frame 3: "), std::string::npos) << going.err;
   EXPECT_NE(going.err.find("frame 5: "), std::string::npos) << going.err;
   EXPECT_NE(going.err.find("2 of 5 frames failed and were skipped (3, 5)"), std::string::npos) << going.err;
   EXPECT_EQ(FilesIn(folder.Path("going")),
             (std::vector<std::string>{"g.0001.png", "g.0002.png", "g.0004.png"}));
+}
+
+TEST(BatchRender, GapsOnDiskAreFramesThatAreMissingAndAStaleOutputIsNamed) {
+  ScratchFolder folder;
+  WriteFrames(folder, 7);
+  // An earlier run wrote frames 1 to 7; frames 3 and 6 have gone since.
+  const ToolRun earlier = RunTool({"render", "--quiet", "--background", folder.Path("in/f.####.png"), "-o",
+                                   folder.Path("out/g.####.png")});
+  ASSERT_EQ(earlier.exitStatus, 0) << earlier.err;
+  const std::string earlierThird = ReadTextFile(folder.Path("out/g.0003.png"));
+  std::filesystem::remove(folder.Path("in/f.0003.png"));
+  std::filesystem::remove(folder.Path("in/f.0006.png"));
+  std::filesystem::remove(folder.Path("out/g.0006.png"));
+  const std::vector<std::string> base = {"render",  "--quiet", "--set", "inputGamma=0.7", "--background",
+                                         folder.Path("in/f.####.png"), "-o", folder.Path("out/g.####.png")};
+  const ToolRun stopped = RunTool(base);
+  EXPECT_EQ(stopped.exitStatus, 3);  // an input is missing
+  EXPECT_NE(stopped.err.find("frame 3: no background image"), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.err.find("(2 of 7 frames miss an input: 3, 6)"), std::string::npos) << stopped.err;
+  EXPECT_EQ(ReadTextFile(folder.Path("out/g.0003.png")), earlierThird);
+
+  std::vector<std::string> going = base;
+  going.push_back("--keep-going");
+  const ToolRun run = RunTool(going);
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.err.find("2 of 7 frames failed and were skipped (3, 6); an earlier run's output remains for 1 of "
+                         "them (\"" + folder.Path("out/g.0003.png") + "\")"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("frame 3: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("frame skipped, and \"" + folder.Path("out/g.0003.png") + "\" is still the output of an earlier run"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("frame 6: "), std::string::npos) << run.err;
+  EXPECT_EQ(FilesIn(folder.Path("out")), (std::vector<std::string>{"g.0001.png", "g.0002.png", "g.0003.png",
+                                                                    "g.0004.png", "g.0005.png", "g.0007.png"}));
 }
 
 TEST(BatchRender, HostTimeFollowsTheFrameNumber) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tools/editor/json_text.h"
+#include "tools/json_writer.h"
 #include "tools/tool_error.h"
 
 namespace fs = std::filesystem;
