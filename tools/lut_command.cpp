@@ -103,17 +103,6 @@ std::string ParseShaper(const std::string& text, LutFormat format) {
   return lower == "auto" ? "" : lower;
 }
 
-void WriteTextFile(const AtomicOutputFile& file, const std::string& text) {
-  std::FILE* stream = std::fopen(file.TemporaryPath().c_str(), "wb");
-  bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  const int error = errno;
-  if (stream != nullptr) written = std::fclose(stream) == 0 && written;
-  if (!written) {
-    throw OutputFailed("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
-                  "check the free space and permissions of its folder");
-  }
-}
-
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -288,13 +277,13 @@ int RunLut(const LutOptions& options) {
 
   switch (format) {
     case LutFormat::hald: ImageLibrary().writeSixteenBitPicture(options.outputPath, HaldPicture(lut)); break;
-    case LutFormat::clf: WriteTextFile(*file, ClfText(lut)); break;
-    case LutFormat::cube: WriteTextFile(*file, HasShaper(lut.shaper) ? CubeWithShaperText(lut) : CubeText(lut)); break;
-    default: WriteTextFile(*file, CubeText(lut));
+    case LutFormat::clf: file->Write(ClfText(lut)); break;
+    case LutFormat::cube: file->Write(HasShaper(lut.shaper) ? CubeWithShaperText(lut) : CubeText(lut)); break;
+    default: file->Write(CubeText(lut));
   }
   const bool pair = format == LutFormat::cubePair && HasShaper(lut.shaper);
   if (pair) shaperFile = std::make_unique<AtomicOutputFile>(shaperPath);
-  if (pair) WriteTextFile(*shaperFile, CubeShaperText(lut));
+  if (pair) shaperFile->Write(CubeShaperText(lut));
   std::string processSpace = colour.source.empty() ? "graded_input" : colour.source;
   if (configFile) {
     OcioLookConfig config;
@@ -305,7 +294,7 @@ int RunLut(const LutOptions& options) {
     config.interpolation = format == LutFormat::clf ? "" : "best";  // tetrahedral for the lattice, linear for a 1D table
     config.notes = {made, "the look " + options.ocioLook + " applies " + BaseName(options.outputPath) +
                               " in the colour space " + processSpace + ", the space the LUT takes its input in"};
-    WriteTextFile(*configFile, OcioLookConfigText(config));
+    configFile->Write(OcioLookConfigText(config));
   }
   if (file) file->Commit();
   if (shaperFile) shaperFile->Commit();
