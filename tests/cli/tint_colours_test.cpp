@@ -84,6 +84,14 @@ TEST(TintColours, APickedMasterTintColourTintsTheMap) {
   EXPECT_FLOAT_EQ(r, g) << run.out;
 }
 
+TEST(TintColours, AGoldenHighlightTintLeavesColoursAboveWhiteNeutral) {
+  // Grey 0.9 turns golden; grey 1.1 and 4 lie above white, where the tint is a grey and pulls nothing toward blue.
+  const ToolRun run = RunTool({"eval", "--set", "highlightTint=1,0.923,0.65"},
+                              "0.9 0.9 0.9 1 0 0 0 1 0 0 0 1\n1.1 1.1 1.1 1 0 0 0 1 0 0 0 1\n4 4 4 1 0 0 0 1 0 0 0 1\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out, "0.91208595 0.900849044 0.861009121 1\n1.10000002 1.10000002 1.10000002 1\n4 4 4 1\n");
+}
+
 TEST(TintColours, ASavedSceneKeepsTheFollowedNumbers) {
   ScratchFolder folder;
   const ToolRun save = RunTool({"render", "--size", "8x8", "--quiet", "--set", "lowTint=1,0.5,0", "--save-scene",

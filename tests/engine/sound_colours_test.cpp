@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/color_conversions.h"
 #include "engine/eval_channels.h"
 #include "engine/master_stage.h"
 #include "engine/range_stages.h"
@@ -44,11 +45,22 @@ ShadingParams MasterTintAndSaturation() {
   return p;
 }
 
+// The highlights tinted toward the gold of (1, 0.923, 0.65), as its colour swatch sets the tint's hue and strength.
+ShadingParams GoldenHighlights() {
+  const AColor gold = RgbToHsv({1.0f, 0.923f, 0.65f, 1.0f});
+  ShadingParams p;
+  p.highlightTintValue = Hue(gold);
+  p.highlightTintStrength = HsvSaturation(gold);
+  return p;
+}
+
+AColor Grey(float level) { return {level, level, level, 1.0f}; }
+
 struct FaultCase {
   std::string name;
   std::function<AColor()> run;
   AColor unmended;  // what the stages give as first written; NaN components where they gave not-a-number
-  AColor mended;
+  AColor mended;    // the same as unmended for a case the mends must leave alone
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -60,7 +72,9 @@ TEST_P(Faults, GiveTheMendedValue) {
   const AColor result = c.run();
   EXPECT_TRUE(Finite(result));
   EXPECT_TRUE(ColorNear(result, c.mended, 1e-6f));
-  EXPECT_FALSE(testing::SameBitsOrBothNaN(result, c.unmended));
+  if (!testing::SameBits(c.unmended, c.mended)) {
+    EXPECT_FALSE(testing::SameBitsOrBothNaN(result, c.unmended));
+  }
 }
 
 AColor Tinted(AColor c, float lightness, const ShadingParams& p) {
@@ -106,7 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.0127657764f, -0.0211821161f, -0.0194983762f, 1}, {0.00263559399f, -0.0201148149f, -0.00941894948f, 1}},
         FaultCase{"master_tint_on_negative_channels",
                   [] { return Mastered({0.0001f, -0.03f, -0.05f, 1}, MasterTintAndSaturation()); },
-                  {0.001225885f, 0.00254175114f, 0.0330086611f, 1}, {0.010114233f, -0.0320460014f, -0.0600205548f, 1}}),
+                  {0.001225885f, 0.00254175114f, 0.0330086611f, 1}, {0.010114233f, -0.0320460014f, -0.0600205548f, 1}},
+        // HLS lightness above 1: the tint saturation (1 - Lh) * 2 went negative, the complementary hue.
+        FaultCase{"golden_highlights_keep_grey_0_9_golden",  // lightness below 1: unchanged by the mend
+                  [] { return EvalChannels(Grey(0.9f), Grey(0), Grey(0), GoldenHighlights()); },
+                  {0.91208595f, 0.900849044f, 0.861009121f, 1}, {0.91208595f, 0.900849044f, 0.861009121f, 1}},
+        FaultCase{"golden_highlights_on_grey_1_1",
+                  [] { return EvalChannels(Grey(1.1f), Grey(0), Grey(0), GoldenHighlights()); },
+                  {1.11721754f, 1.13444054f, 1.19550371f, 1}, {1.1f, 1.1f, 1.1f, 1}},
+        FaultCase{"golden_highlights_on_grey_4",
+                  [] { return EvalChannels(Grey(4), Grey(0), Grey(0), GoldenHighlights()); },
+                  {4.64489746f, 6.79524994f, 14.4192047f, 1}, {4, 4, 4, 1}},
+        FaultCase{"master_tint_on_grey_2", [] { return Mastered(Grey(2), MasterTintAndSaturation()); },
+                  {2.14561939f, 5.17836952f, 3.35871887f, 1}, {2, 2, 2, 1}},
+        FaultCase{"master_tint_on_bright_orange",  // green overtook red
+                  [] { return Mastered({1.5f, 1.2f, 0.9f, 1}, MasterTintAndSaturation()); },
+                  {1.63401473f, 1.63581538f, 1.12023973f, 1}, {1.51109982f, 1.21710026f, 0.923099995f, 1}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(TintsOnTheLightThatIsThere, ColoursWithoutNegativeComponentsGoThroughAsWritten) {
@@ -150,7 +179,8 @@ TEST(NoNaNFromFiniteColours, NonFiniteColoursStillGoThroughAsIEEEArithmeticGives
 
 // Settings anywhere in their ranges, with the levels' gains finite (white point at least 0.1 from the black
 // point, gamma at most 4) and the channel and global operations at their defaults; finite inputs from -1 to
-// 16, a good share of them built to land on the conversions' zero denominators.
+// 64, a good share of them built to land on the conversions' zero denominators or to be greys and near-greys
+// above 1.
 class SoundSettings {
  public:
   explicit SoundSettings(std::uint32_t seed) : random_(seed) {}
@@ -172,12 +202,20 @@ class SoundSettings {
   float Lightness() { return Uniform(-1, 2); }
 
   AColor Color() {
-    switch (Pick(5)) {
+    switch (Pick(6)) {
       case 0: return Arranged(1.0f, Exact());   // max + min exactly 2
       case 1: return Arranged(0.0f, Exact());   // max + min exactly 0
       case 2: return Shuffled({0.0f, -Exact(), -Exact(), Uniform(0, 1)});  // max exactly 0, min below 0
-      default: return {Uniform(-1, 16), Uniform(-1, 16), Uniform(-1, 16), Uniform(0, 1)};
+      case 3: return Bright();
+      default: return {Uniform(-1, 64), Uniform(-1, 64), Uniform(-1, 64), Uniform(0, 1)};
     }
+  }
+
+  // A grey or near-grey of HLS lightness above 1.
+  AColor Bright() {
+    const float level = Uniform(1, 64);
+    const float spread = Pick(3) == 0 ? 0.0f : level * Uniform(0, 0.05f);
+    return Shuffled({level + spread, level, level - spread * Uniform(0, 1), Uniform(0, 1)});
   }
 
  private:
@@ -221,6 +259,38 @@ TEST(NoNaNFromFiniteColours, PropertySweepOverTheParameterRanges) {
     ASSERT_TRUE(Finite(staged)) << "sample " << i << ": " << ::testing::PrintToString(built) << " gave "
                                 << ::testing::PrintToString(staged);
   }
+}
+
+// Above HLS lightness 1 the tint colour is a grey, so a tint can pull a bright colour toward a grey of its own
+// luminance but never reorder its channels into another hue.
+TEST(BrightColoursKeepTheirHue, TintsLeaveTheOrderOfRedGreenAndBlue) {
+  SoundSettings generator(17);
+  const auto orderKept = [](const AColor& in, const AColor& out) {
+    const float a[] = {in.r, in.g, in.b};
+    const float b[] = {out.r, out.g, out.b};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (a[i] < a[j] && !(b[i] <= b[j])) return false;
+    return true;
+  };
+  int bright = 0;
+  for (int i = 0; i < 20000; ++i) {
+    ShadingParams p = generator.Params();
+    p.hueOffsetMaster = 0.0f;  // a hue turn reorders on purpose
+    const AColor in = generator.Color();
+    if (!(HlsLightness(in) > 1.0f)) continue;
+    ++bright;
+    for (const ToneRange range : {ToneRange::Shadows, ToneRange::Midtones, ToneRange::Highlights}) {
+      AColor tinted = in;
+      ApplyRangeTint(range, tinted, generator.Lightness(), p);
+      ASSERT_TRUE(orderKept(in, tinted)) << "sample " << i << ": " << ::testing::PrintToString(in) << " gave "
+                                         << ::testing::PrintToString(tinted);
+    }
+    const AColor mastered = Mastered(in, p);
+    ASSERT_TRUE(orderKept(in, mastered)) << "sample " << i << ": " << ::testing::PrintToString(in) << " gave "
+                                         << ::testing::PrintToString(mastered);
+  }
+  EXPECT_GT(bright, 5000);
 }
 
 }  // namespace
