@@ -141,6 +141,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         if (setup.colour != nullptr) toOutput = setup.colour->ToOutputSpace(source.traits.colorSpace, tag);
         request.outputConversion = &toOutput;
         request.outputColourSpace = tag;
+        writer.SetGradeText(GradeSettingsText(prepared, request.time));
         const ShadingResult shading = RenderFrame(map, request, source, writer);
         threadsUsed = std::max(threadsUsed, shading.threads);
         description = writer.Description();

@@ -14,6 +14,7 @@ void ColourChoice::ToGradingSpace(InputPicture& picture, const std::string& role
   if (spaces_ == nullptr || grading_.empty()) return;
   const ColourConversion conversion = spaces_->Conversion(picture.traits.colorSpace, grading_, role);
   conversion.Apply(picture.image.pixels.data(), picture.image.pixels.size() / 4, threads);
+  if (!conversion.IsIdentity()) picture.traits.ChangeColourSpace(grading_);
   picture.traits.colorSpace = grading_;
 }
 

@@ -74,6 +74,7 @@ struct InfoOptions {
   std::string modulePath;
   bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
   std::string colourConfigPath;  // --colorconfig FILE
+  std::string picturePath;       // FILE: how that picture was made instead of the module
 };
 
 // Each returns the exit status or throws ToolError.

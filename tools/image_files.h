@@ -29,11 +29,25 @@ struct PictureTraits {
   int displayX = 0, displayY = 0, displayWidth = 0, displayHeight = 0;
   std::string compression;        // as OpenImageIO names it ("piz", "zip"); empty: the writer's default
   OIIO::ParamValueList metadata;  // descriptive attributes (Exif, IPTC, DateTime, ...), carried over
+
+  // Says the values are now in another space: what the file stated about its own (its chromaticities) no longer
+  // holds.
+  void ChangeColourSpace(const std::string& space) {
+    if (space == colorSpace) return;
+    metadata.remove("chromaticities");
+    colorSpace = space;
+  }
 };
 
 // The header attribute that carries the colour space in OpenEXR files, whose reader in OpenImageIO 2.4 ignores
 // its own tag.
 inline constexpr const char* kColorSpaceName = "colorSpace";
+// What an OpenEXR file holds under OpenImageIO's own colour-space tag is written under this name first (same
+// length), since OpenImageIO's writer leaves out attributes named "oiio:".
+inline constexpr const char* kColourSpaceTagStandIn = "hwrt:ColorSpace";
+// The grade an output was made with, as `huewright params --write-settings` writes it: an OpenEXR attribute or a
+// PNG text chunk of this name; TIFF and JPEG hold it as their description.
+inline constexpr const char* kGradeAttribute = "huewright:grade";
 
 struct InputPicture {
   RgbaImage image;  // the chosen channels of the data window; grey becomes r = g = b, missing alpha 1
@@ -50,6 +64,20 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
 
 // What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
 PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
+
+// How a picture file says it was made, for `huewright info FILE`.
+struct PictureRecord {
+  std::string formatName;  // OpenImageIO's
+  int width = 0, height = 0;
+  std::string channels;     // "R, G, B, A (half)", types named per channel where they differ
+  std::string colourSpace;  // empty when the file states none
+  std::string chromaticities;  // "0.64 0.33 ..." when the file states them
+  std::string software;
+  std::string grade;  // the grade's settings text; empty when the file holds none
+};
+
+// Throws ToolError (failure) when the file cannot be opened as a picture.
+PictureRecord ReadPictureRecord(const std::string& path);
 
 // The pixels alone (straight colour), for callers that keep nothing else of the file.
 inline RgbaImage ReadImageFile(const std::string& path, const std::string& role) {
@@ -85,6 +113,8 @@ class ImageFileWriter {
   void Finish();
   // Begin, all rows, Finish.
   void Write(const RgbaImage& image, const PictureTraits& source = {});
+  // The grade's settings text the file records (see kGradeAttribute); before Begin.
+  void SetGradeText(std::string text) { grade_ = std::move(text); }
   const std::string& Path() const { return path_; }
   // "png 8-bit RGBA", for the summary line; complete after Begin.
   std::string Description() const;
@@ -103,6 +133,8 @@ class ImageFileWriter {
   SampleDepth depth_ = SampleDepth::formatDefault;
   int channels_ = 4;
   bool associated_ = false;
+  std::string grade_;
+  bool renameColourSpaceTag_ = false;
   std::unique_ptr<AtomicOutputFile> file_;
   struct OpenOutput;
   std::unique_ptr<OpenOutput> open_;

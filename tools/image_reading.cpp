@@ -9,6 +9,7 @@
 
 #include "tools/image_files.h"
 #include "tools/image_library_text.h"
+#include "tools/settings_text.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -267,4 +268,31 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     }
   }
   return picture;
+}
+
+PictureRecord ReadPictureRecord(const std::string& path) {
+  QuietStderr quiet;
+  const OpenPicture open = Open(path, "picture " + QuotedPath(path), "", "--layer");
+  const OIIO::ImageSpec& spec = open.spec;
+  PictureRecord record;
+  record.formatName = open.input->format_name();
+  record.width = spec.width;
+  record.height = spec.height;
+  bool oneType = true;
+  for (int c = 0; c < spec.nchannels; ++c) oneType = oneType && spec.channelformat(c) == spec.channelformat(0);
+  for (int c = 0; c < spec.nchannels; ++c) {
+    record.channels += std::string(c == 0 ? "" : ", ") + std::string(spec.channel_name(c));
+    if (!oneType) record.channels += std::string(" (") + spec.channelformat(c).c_str() + ")";
+  }
+  if (oneType) record.channels += std::string(" (") + spec.channelformat(0).c_str() + ")";
+  record.colourSpace = open.traits.colorSpace;
+  if (const OIIO::ParamValue* primaries = spec.find_attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8))) {
+    const float* values = static_cast<const float*>(primaries->data());
+    for (int i = 0; i < 8; ++i) record.chromaticities += (i == 0 ? "" : " ") + FormatFloatShort(values[i]);
+  }
+  record.software = spec.get_string_attribute("Software");
+  record.grade = spec.get_string_attribute(kGradeAttribute);
+  const std::string description = spec.get_string_attribute("ImageDescription");
+  if (record.grade.empty() && description.starts_with(kGradeTextStart)) record.grade = description;
+  return record;
 }

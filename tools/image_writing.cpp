@@ -10,9 +10,12 @@
 
 #include "tools/atomic_output_file.h"
 #include "tools/checked_file_proxy.h"
+#include "tools/colour_primaries.h"
+#include "tools/exr_header_attribute.h"
 #include "tools/image_files.h"
 #include "tools/image_library_text.h"
 #include "tools/tool_error.h"
+#include "tools/tool_version.h"
 #include "tools/value_text.h"
 
 enum class AlphaStore { none, straight, associated, asSource };
@@ -32,6 +35,8 @@ struct OutputFormat {
   // Rows gathered before a write. OpenImageIO compresses TIFF strips in parallel only when a call holds many whole
   // strips, so TIFF goes in batches of whole strips; the others take each run of rows as it comes (1).
   int batchRows;
+  // Holds text under a name of the tool's own (OpenEXR attributes, PNG text chunks).
+  bool namedText;
 };
 
 namespace {
@@ -41,14 +46,14 @@ using enum SampleDepth;
 // clang-format off
 constexpr OutputFormat kOutputFormats[] = {
     {{"png", nullptr}, "png", {uint8, uint16}, AlphaStore::straight, {"zip"},
-     "the data origin, colour-space tag and metadata", true, 1},
+     "the data origin, colour-space tag and metadata", true, 1, true},
     {{"jpg", "jpeg"}, "jpeg", {uint8}, AlphaStore::none, {"jpeg"},
-     "the colour-space tag and metadata", true, 1},
+     "the colour-space tag and metadata", true, 1, false},
     {{"tif", "tiff"}, "tiff", {uint16, uint8, half, float32}, AlphaStore::asSource, {"zip", "none", "lzw", "packbits"},
-     "data and display windows, the colour-space tag, compression and metadata", false, 512},
+     "data and display windows, the colour-space tag, compression and metadata", false, 512, false},
     {{"exr", nullptr}, "openexr", {float32, half}, AlphaStore::associated,
      {"zip", "none", "rle", "zips", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab"},
-     "data and display windows, the colour-space tag, compression and metadata", true, 1},
+     "data and display windows, the colour-space tag, compression and metadata", true, 1, true},
 };
 // clang-format on
 
@@ -290,10 +295,27 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) 
     spec.full_y = source.y;
   }
   for (const OIIO::ParamValue& attribute : source.metadata) spec.extra_attribs.add_or_replace(attribute);
+  const bool exr = std::string(format_->name) == "openexr";
+  renameColourSpaceTag_ = false;
   if (!source.colorSpace.empty()) {
     spec.attribute("oiio:ColorSpace", source.colorSpace);
-    // OpenImageIO's OpenEXR writer drops its own tag, so the file says it in an attribute of its own too.
-    if (std::string(format_->name) == "openexr") spec.attribute(kColorSpaceName, source.colorSpace);
+    if (exr) {
+      // OpenImageIO's OpenEXR writer drops its own tag: the file says it in an attribute of its own, and in the
+      // stand-in that Finish renames to the tag OpenImageIO's reader reports.
+      spec.attribute(kColorSpaceName, source.colorSpace);
+      spec.attribute(kColourSpaceTagStandIn, source.colorSpace);
+      renameColourSpaceTag_ = true;
+    }
+  }
+  if (exr) {
+    if (const auto primaries = KnownChromaticities(source.colorSpace)) {
+      spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), primaries->data());
+    }
+  }
+  spec.attribute("Software", ToolNameAndVersion());
+  if (!grade_.empty()) {
+    // TIFF and JPEG keep no text of their own naming; their description holds the grade there.
+    spec.attribute(format_->namedText ? kGradeAttribute : "ImageDescription", grade_);
   }
   if (withAlpha) spec.alpha_channel = 3;
   // Straight colour is written as it is; said so, the writer neither divides nor multiplies by alpha.
@@ -417,6 +439,9 @@ void ImageFileWriter::Finish() {
     QuietStderr quiet;
     Check(open_->output->close());
     open_.reset();
+    if (renameColourSpaceTag_ && !RenameExrHeaderAttribute(file_->Descriptor(), kColourSpaceTagStandIn, "oiio:ColorSpace")) {
+      throw Failure("cannot write " + QuotedPath(path_) + ": its colour-space tag could not be set", kWriteFix);
+    }
     if (!format_->throughProxy) CheckReadsBack();
   }
   file_->Commit();

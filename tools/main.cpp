@@ -13,6 +13,7 @@
 #include "tools/image_files.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"
+#include "tools/tool_version.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
                "sets the map's parameters by internal name, renders pictures on all cores and evaluates colours.",
                "huewright"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "huewright 0.81", "Print the version and exit, e.g. huewright --version");
+  app.set_version_flag("--version", ToolNameAndVersion(), "Print the version and exit, e.g. huewright --version");
   std::string modulePath;
   app.add_option("--module", modulePath,
                  "Plug-in module to load instead of huewright.dlt beside the tool (or $HUEWRIGHT_MODULE), "
@@ -301,7 +302,12 @@ int main(int argc, char** argv) {
                           "OpenColorIO config to list (default: $OCIO, else OpenImageIO's built-in one), e.g. "
                           "--colorconfig studio/config.ocio")
       ->type_name("FILE");
-  infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces");
+  infoCommand->add_option("file", info.picturePath,
+                          "A picture to describe instead: its format, size, channels, colour space and chromaticities, "
+                          "the program that wrote it and the grade a huewright render recorded in it, e.g. "
+                          "huewright info out.exr")
+      ->type_name("FILE");
+  infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces\n  huewright info shot.1001.exr");
 
   // A misspelt subcommand gets a suggestion rather than CLI11's "argument was not expected".
   if (argc > 1 && argv[1][0] != '-') {

@@ -1,5 +1,8 @@
 #include "tools/map_setup.h"
 
+#include <memory>
+
+#include "sdk/texmap.h"
 #include "sdk/param_block.h"
 #include "tools/panel_session.h"
 #include "tools/parallel_shading.h"
@@ -58,4 +61,10 @@ PreparedMap PrepareMap(const MapSetupOptions& options) {
   }
   ApplyAssignments(block, *prepared.catalog, options.sets, prepared.time, &panel);
   return prepared;
+}
+
+std::string GradeSettingsText(PreparedMap& prepared, TimeValue t) {
+  std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared.session->CreateMap());
+  if (!fresh) throw Failure("the plug-in module could not create a map to compare with", "reinstall the tool");
+  return NonDefaultSettingsText(prepared.session->Block(), *fresh->GetParamBlock(0), *prepared.catalog, t);
 }

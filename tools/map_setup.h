@@ -17,6 +17,10 @@ struct PreparedMap {
 // Throws ToolError: usage for bad values and names, failure for the module and scene files.
 PreparedMap PrepareMap(const MapSetupOptions& options);
 
+// The map's settings that differ from a new map's at t, as `params --write-settings` writes them. Throws ToolError
+// (failure) when the module cannot create a map to compare with.
+std::string GradeSettingsText(PreparedMap& prepared, TimeValue t);
+
 TimeValue ParseTimeOption(const std::string& text);
 // Empty text: every core the process may use.
 int ParseThreadsOption(const std::string& text);

@@ -28,10 +28,7 @@ int RunParams(const ParamsOptions& options, std::FILE* output) {
   PreparedMap prepared = PrepareMap(options.setup);
   IParamBlock2& block = prepared.session->Block();
   if (!options.writeSettingsPath.empty()) {
-    std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared.session->CreateMap());
-    if (!fresh) throw Failure("the plug-in module could not create a map to compare with", "reinstall the tool");
-    WriteSettingsFile(options.writeSettingsPath, NonDefaultSettingsText(block, *fresh->GetParamBlock(0),
-                                                                        *prepared.catalog, prepared.time));
+    WriteSettingsFile(options.writeSettingsPath, GradeSettingsText(prepared, prepared.time));
     return 0;
   }
 

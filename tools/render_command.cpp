@@ -120,6 +120,7 @@ int RunRender(const RenderOptions& options) {
   request.shaded = viewMap.get();
   const ColourConversion toOutput = colour.ToOutputSpace(source.traits.colorSpace, request.outputColourSpace);
   request.outputConversion = &toOutput;
+  writer.SetGradeText(GradeSettingsText(prepared, request.time));
   const ShadingResult shading = RenderFrame(map, request, source, writer);
 
   if (!options.quiet) {

@@ -64,7 +64,7 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   map.Update(request.time, valid);
 
   PictureTraits traits = source.traits;
-  if (!request.outputColourSpace.empty()) traits.colorSpace = request.outputColourSpace;
+  if (!request.outputColourSpace.empty()) traits.ChangeColourSpace(request.outputColourSpace);
   if (request.width != source.width || request.height != source.height) {
     traits.x = traits.y = traits.displayX = traits.displayY = traits.displayWidth = traits.displayHeight = 0;
   }

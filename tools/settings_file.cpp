@@ -73,7 +73,7 @@ void ApplySettingsLines(IParamBlock2& block, const ParameterCatalog& catalog, co
 
 std::string NonDefaultSettingsText(IParamBlock2& block, IParamBlock2& fresh, const ParameterCatalog& catalog,
                                    TimeValue t) {
-  std::string text = "# huewright grade: the settings that differ from a new map's, at time " + std::to_string(t) +
+  std::string text = std::string(kGradeTextStart) + ": the settings that differ from a new map's, at time " + std::to_string(t) +
                      "; use it with --settings FILE\n";
   for (const ParameterInfo& parameter : catalog.All()) {
     if (!IsValueKind(parameter.kind)) continue;

@@ -20,6 +20,9 @@ struct SettingsText {
   std::string fix;
 };
 
+// How the grade text the tool writes starts (a comment line), so a picture's description can be told for one.
+inline constexpr std::string_view kGradeTextStart = "# huewright grade";
+
 // Larger texts are refused by the reader before parsing: a grade is a few dozen lines.
 constexpr std::size_t kMaxSettingsTextBytes = 1 << 20;
 
