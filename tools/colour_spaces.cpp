@@ -117,3 +117,47 @@ ColourConversion ColourSpaces::Conversion(const std::string& from, const std::st
   if (conversion.processor_->isNoOp()) conversion.processor_.reset();
   return conversion;
 }
+
+std::vector<ColourSpaces::Display> ColourSpaces::Displays() const {
+  std::vector<Display> displays;
+  const char* defaultName = config_->getDefaultDisplayName();
+  for (const std::string& name : config_->getDisplayNames()) {
+    Display display{name, config_->getViewNames(name)};
+    // The config's default view first, so a display's first view is the one it suggests.
+    if (const char* defaultView = config_->getDefaultViewName(name)) {
+      const auto at = std::find(display.views.begin(), display.views.end(), std::string(defaultView));
+      if (at != display.views.end()) std::rotate(display.views.begin(), at, at + 1);
+    }
+    if (display.views.empty()) continue;
+    const bool first = defaultName != nullptr && name == defaultName;
+    displays.insert(first ? displays.begin() : displays.end(), std::move(display));
+  }
+  return displays;
+}
+
+bool ColourSpaces::IsSceneLinear(const std::string& name) const {
+  if (name.empty()) return false;
+  const std::string canonical = CanonicalName(name);
+  for (const char* role : {"scene_linear", "linear"}) {
+    if (const char* space = config_->getColorSpaceNameByRole(role); space != nullptr && canonical == space) return true;
+  }
+  const std::string lower = ToLower(canonical);
+  return lower == "linear" || lower == "scene_linear" || lower == "lin_srgb" || lower == "lin_rec709";
+}
+
+ColourConversion ColourSpaces::DisplayConversion(const std::string& from, const std::string& display,
+                                                 const std::string& view) const {
+  ColourConversion conversion;
+  if (!Knows(from)) {
+    throw Failure("the picture is in \"" + from + "\", which the " + source_ + " does not know",
+                  "choose \"as stored\" in the viewer, or give edit a --colorconfig that knows the space");
+  }
+  conversion.processor_ = config_->createDisplayTransform(display, view, CanonicalName(from));
+  if (conversion.processor_ == nullptr) {
+    throw Failure("the " + source_ + " cannot show \"" + from + "\" through display \"" + display + "\", view \"" +
+                      view + "\"",
+                  "choose another display or view");
+  }
+  if (conversion.processor_->isNoOp()) conversion.processor_.reset();
+  return conversion;
+}

@@ -40,6 +40,18 @@ class ColourSpaces {
   // The config's own spelling of a name or alias (for tags), or the name as given.
   std::string CanonicalName(const std::string& name) const;
 
+  struct Display {
+    std::string name;
+    std::vector<std::string> views;
+  };
+  // The config's displays with their views, the default display first; empty for a config that has none (the
+  // built-in one).
+  std::vector<Display> Displays() const;
+  // True for the config's scene-linear space (role scene_linear or linear, or a space named linear).
+  bool IsSceneLinear(const std::string& name) const;
+  // From `from` through a display's view; throws ToolError (failure) when the config cannot make it.
+  ColourConversion DisplayConversion(const std::string& from, const std::string& display, const std::string& view) const;
+
  private:
   bool Knows(const std::string& name) const;
   std::string source_;  // for messages

@@ -58,6 +58,7 @@ struct LutOptions {
   std::string threadsText;  // empty: all cores
   std::string outputPath;
   std::vector<std::string> commandLine;  // the arguments, for the file's notes
+  std::string madeFrom;  // --made-from: what the notes name as the grade's source instead of the command line
   bool quiet = false;
 };
 
@@ -65,8 +66,9 @@ struct EditOptions {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
   std::string portText;                 // empty: a free port
-  std::string previewText = "1024x1024";  // the box the preview is fitted into
+  std::string previewText = "4096x4096";  // the largest preview the page may ask for
   std::string threadsText;              // empty: all cores
+  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // as render takes them
   bool open = false;                    // start the desktop's browser
 };
 

@@ -68,6 +68,7 @@ void WriteTextFile(const AtomicOutputFile& file, const std::string& text) {
 
 std::string Notes(const LutOptions& options) {
   std::string made = "made by huewright";
+  if (!options.madeFrom.empty()) return made + " " + options.madeFrom;
   for (const std::string& argument : options.commandLine) made += ' ' + argument;
   return made;
 }

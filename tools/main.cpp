@@ -240,6 +240,10 @@ int main(int argc, char** argv) {
   lutCommand->add_option("--threads", lut.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
       ->type_name("N");
   lutCommand->add_flag("--quiet", lut.quiet, "No summary line, e.g. --quiet");
+  lutCommand->add_option("--made-from", lut.madeFrom,
+                         "What the file's notes name as the grade's source instead of this command line (for "
+                         "programs that run lut on a scene of their own), e.g. --made-from \"edit of shot.exr\"")
+      ->type_name("TEXT");
   lutCommand->add_option("-o,--output", lut.outputPath, "Output LUT file (written whole or not at all), e.g. -o grade.cube")
       ->type_name("OUT")
       ->required();
@@ -279,9 +283,21 @@ int main(int argc, char** argv) {
   AddSetupOptions(*editCommand, edit.setup, true);
   editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
   editCommand->add_option("--preview", edit.previewText,
-                          "The box the preview is fitted into (default 1024x1024; never larger than the background), "
-                          "e.g. --preview 1280x720")
+                          "The largest preview the page may ask for (default 4096x4096; the page asks for its window's "
+                          "size at the screen's pixel ratio), e.g. --preview 1280x720")
       ->type_name("WxH");
+  editCommand->add_option("--colorspace-in", edit.colourSpaceIn,
+                          "Grade in this colour space, as render does: pictures are converted into it from the space "
+                          "their files state, e.g. --colorspace-in linear")
+      ->type_name("SPACE");
+  editCommand->add_option("--colorspace-out", edit.colourSpaceOut,
+                          "The preview's values are converted into this space after the map, as render's output is "
+                          "(the viewer's display transform comes after), e.g. --colorspace-out sRGB")
+      ->type_name("SPACE");
+  editCommand->add_option("--colorconfig", edit.colourConfigPath,
+                          "OpenColorIO config for the colour spaces and the viewer's displays and views (default: "
+                          "$OCIO, else OpenImageIO's built-in one), e.g. --colorconfig studio/config.ocio")
+      ->type_name("FILE");
   editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
       ->type_name("N");
   editCommand->add_flag("--open", edit.open, "Also open the address in the desktop's browser, e.g. --open");
@@ -289,7 +305,8 @@ int main(int argc, char** argv) {
       "Examples:\n"
       "  huewright edit --background photo.exr\n"
       "  huewright edit --scene grade.hws --open\n"
-      "  huewright edit --background shot.png --preset demo --port 8642");
+      "  huewright edit --background shot.png --preset demo --port 8642\n"
+      "  huewright edit --background plate.exr --colorspace-in sRGB --colorspace-out linear");
 
   CLI::App* infoCommand = app.add_subcommand(
       "info", "Show what the host learns from the module: description, class name, category, internal name, class ID, "

@@ -202,7 +202,7 @@ TEST_F(EditorServerTest, EditsAreTheHostsUserEditsAndUndoRestoresThem) {
   EXPECT_NE(state->body.find("{\"id\":1020,\"value\":0,\"text\":\"0.000\"}"), std::string::npos) << state->body;
 }
 
-TEST_F(EditorServerTest, APreviewForAnOlderGenerationIsDropped) {
+TEST_F(EditorServerTest, APreviewShowsTheNewestSettingsWhateverGenerationItAsksFor) {
   auto preview = client->Get("/api/preview?generation=1", Trusted());
   ASSERT_TRUE(preview);
   ASSERT_EQ(preview->status, 200);
@@ -210,13 +210,20 @@ TEST_F(EditorServerTest, APreviewForAnOlderGenerationIsDropped) {
   const int height = std::stoi(preview->get_header_value("X-Preview-Height"));
   EXPECT_EQ(preview->body.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   ASSERT_EQ(Post("/api/edit", "control=1006&action=number&value=0.5"), 200);
+  // A page still asking for the older settings gets the newest instead of a refusal it would have to retry.
   preview = client->Get("/api/preview?generation=1", Trusted());
-  ASSERT_TRUE(preview);
-  EXPECT_EQ(preview->status, 409);
-  preview = client->Get("/api/preview?generation=2", Trusted());
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->status, 200);
   EXPECT_EQ(preview->get_header_value("X-Preview-Generation"), "2");
+
+  const char* refused[] = {"/api/preview?view=sideways", "/api/preview?width=0", "/api/preview?region=4,0,2,3",
+                           "/api/preview?region=1,2,3", "/api/preview?exposure=99", "/api/preview?gamma=0",
+                           "/api/pixel?x=1", "/api/pixel?x=100000&y=0", "/api/pixel?x=-1&y=0"};
+  for (const char* path : refused) EXPECT_EQ(Get(path, Trusted()), 400) << path;
+  auto pixel = client->Get("/api/pixel?x=3&y=2", Trusted());
+  ASSERT_TRUE(pixel);
+  EXPECT_EQ(pixel->status, 200);
+  EXPECT_NE(pixel->body.find("\"before\":["), std::string::npos) << pixel->body;
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ int RunEdit(const EditOptions& options) {
   settings.foregroundPath = options.foregroundPath;
   settings.foregroundBPath = options.foregroundBPath;
   settings.folder = std::filesystem::current_path();
+  settings.colourSpaceIn = options.colourSpaceIn;
+  settings.colourSpaceOut = options.colourSpaceOut;
+  settings.colourConfigPath = options.colourConfigPath;
 
   // Ctrl-C and SIGTERM are taken by one thread, which stops the server; every other thread leaves them alone.
   sigset_t stopSignals;

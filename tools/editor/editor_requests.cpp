@@ -46,6 +46,57 @@ std::optional<PreviewView> PreviewViewNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// The preview's query: view, gain, region, canvas size, draft and the viewer's settings; nullopt with the reason.
+std::optional<PreviewRequest> ParsePreviewRequest(const std::map<std::string, std::string>& query, std::string* why) {
+  const auto text = [&](const char* name) {
+    const auto it = query.find(name);
+    return it != query.end() ? it->second : std::string();
+  };
+  const auto number = [&](const char* name, float fallback, float low, float high) -> std::optional<float> {
+    const std::string value = text(name);
+    if (value.empty()) return fallback;
+    const auto parsed = ParseFloat(value);
+    if (!parsed || !(*parsed >= low && *parsed <= high)) return std::nullopt;
+    return *parsed;
+  };
+  PreviewRequest asked;
+  const auto view = PreviewViewNamed(text("view").empty() ? "graded" : text("view"));
+  if (!view) return *why = "view must be graded, before, ranges, split or difference", std::nullopt;
+  asked.view = *view;
+  const auto gain = number("gain", 4.0f, 0.001f, 1000.0f);
+  const auto exposure = number("exposure", 0.0f, -20.0f, 20.0f);
+  const auto gamma = number("gamma", 1.0f, 0.1f, 10.0f);
+  if (!gain || !exposure || !gamma) return *why = "gain 0.001 to 1000, exposure -20 to 20 stops, gamma 0.1 to 10", std::nullopt;
+  asked.differenceGain = *gain;
+  asked.exposureStops = *exposure;
+  asked.gamma = *gamma;
+  for (const auto& [name, size] : {std::pair{"width", &asked.width}, std::pair{"height", &asked.height}}) {
+    if (text(name).empty()) continue;
+    const auto value = ParseInt(text(name));
+    if (!value || *value < 1 || *value > 16384) return *why = "width and height are 1 to 16384", std::nullopt;
+    *size = *value;
+  }
+  if (!text("region").empty()) {
+    int corners[4] = {};
+    std::string_view rest = text("region");
+    for (int i = 0; i < 4; ++i) {
+      const auto comma = rest.find(',');
+      const auto value = ParseInt(rest.substr(0, comma));
+      if (!value || (i < 3) == (comma == std::string_view::npos)) return *why = "region is left,top,right,bottom", std::nullopt;
+      corners[i] = *value;
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    if (corners[2] <= corners[0] || corners[3] <= corners[1]) return *why = "region is left,top,right,bottom", std::nullopt;
+    asked.region = PictureRegion{corners[0], corners[1], corners[2], corners[3]};
+  }
+  asked.draft = text("draft") == "1";
+  asked.markClipping = text("clip") == "1";
+  asked.values = text("values") == "1";
+  asked.display = text("display");
+  asked.displayView = text("displayView");
+  return asked;
+}
+
 std::string Field(const std::map<std::string, std::string>& fields, const std::string& name) {
   const auto it = fields.find(name);
   return it != fields.end() ? it->second : std::string();
@@ -80,6 +131,12 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
                                                     "; Path=/; HttpOnly; SameSite=Strict");
     return response;
   }
+  // The browser asks for an icon with no token; an empty one keeps its console clean.
+  if (get && path == "/favicon.ico") {
+    HttpResponse icon;
+    icon.status = 204;
+    return icon;
+  }
   if (get && path.size() > 1 && path.find('/', 1) == std::string::npos) {
     if (const PageFile* file = FindPageFile(path.substr(1))) return PageFileResponse(*file);
     return TextResponse(404, "no such page file");
@@ -94,22 +151,39 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     return JsonResponse(json + "]");
   }
   if (get && path == "/api/preview") {
-    const auto it = request.query.find("generation");
-    const auto generation = it != request.query.end() ? ParseInt(it->second) : std::nullopt;
-    if (!generation || *generation < 0) return TextResponse(400, "give the generation the preview is for");
-    const auto viewName = request.query.count("view") ? request.query.at("view") : std::string("graded");
-    const auto view = PreviewViewNamed(viewName);
-    if (!view) return TextResponse(400, "view must be graded, before, ranges, split or difference");
-    auto preview = session_.RenderPreview(*view, static_cast<std::uint64_t>(*generation));
-    if (!preview) return TextResponse(409, "a newer edit came in");
+    std::string why;
+    const auto asked = ParsePreviewRequest(request.query, &why);
+    if (!asked) return TextResponse(400, why);
+    Preview preview = session_.RenderPreview(*asked);
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.body = std::move(preview->rgba);
-    response.headers.emplace_back("X-Preview-Width", std::to_string(preview->width));
-    response.headers.emplace_back("X-Preview-Height", std::to_string(preview->height));
-    response.headers.emplace_back("X-Preview-Generation", std::to_string(preview->generation));
-    response.headers.emplace_back("X-Render-Milliseconds", std::to_string(static_cast<int>(preview->seconds * 1000.0)));
+    response.body = std::move(preview.rgba);
+    response.headers.emplace_back("X-Preview-Width", std::to_string(preview.width));
+    response.headers.emplace_back("X-Preview-Height", std::to_string(preview.height));
+    response.headers.emplace_back("X-Preview-Region", std::to_string(preview.region.left) + "," +
+                                                          std::to_string(preview.region.top) + "," +
+                                                          std::to_string(preview.region.right) + "," +
+                                                          std::to_string(preview.region.bottom));
+    response.headers.emplace_back("X-Preview-Generation", std::to_string(preview.generation));
+    response.headers.emplace_back("X-Preview-Draft", preview.draft ? "1" : "0");
+    response.headers.emplace_back("X-Clipped", std::to_string(preview.clips.aboveOne) + "," + std::to_string(preview.clips.belowZero));
+    response.headers.emplace_back("X-Render-Milliseconds", std::to_string(static_cast<int>(preview.seconds * 1000.0)));
     return response;
+  }
+  if (get && path == "/api/pixel") {
+    const auto x = ParseInt(request.query.count("x") ? request.query.at("x") : std::string());
+    const auto y = ParseInt(request.query.count("y") ? request.query.at("y") : std::string());
+    if (!x || !y) return TextResponse(400, "give the pixel's x and y");
+    const int column = *x, row = *y;
+    const auto readout = session_.ReadPixel(column, row);
+    if (!readout) return TextResponse(400, "the pixel lies outside the picture");
+    const auto values = [](const float* rgba) {
+      std::string text = "[";
+      for (int c = 0; c < 4; ++c) text += (c ? "," : "") + JsonNumber(rgba[c]);
+      return text + "]";
+    };
+    return JsonResponse("{\"x\":" + std::to_string(column) + ",\"y\":" + std::to_string(row) + ",\"before\":" +
+                        values(readout->before) + ",\"after\":" + values(readout->after) + "}");
   }
   if (request.method != "POST") return TextResponse(404, "no such page");
 

@@ -18,6 +18,7 @@
 #include "sdk/param_map.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
+#include "tools/editor/json_text.h"
 #include "tools/editor/panel_json.h"
 #include "tools/image_files.h"
 #include "tools/image_submap.h"
@@ -25,6 +26,7 @@
 #include "tools/parallel_shading.h"
 #include "tools/parameter_catalog.h"
 #include "tools/plugin_session.h"
+#include "tools/render_frame.h"
 #include "tools/render_views.h"
 #include "tools/settings_file.h"
 #include "tools/test_chart.h"
@@ -55,13 +57,6 @@ std::optional<AColor> ParseColorText(const std::string& text) {
   return AColor(parts[0], parts[1], parts[2], parts.size() == 4 ? parts[3] : 1.0f);
 }
 
-// A float channel as an 8-bit picture file stores it: clamped to 0..1, times 255, rounded half up.
-unsigned char EightBit(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 1.0f) return 255;
-  return static_cast<unsigned char>(v * 255.0f + 0.5f);
-}
-
 // The largest size of the picture's shape inside the box, never larger than the picture.
 std::pair<int, int> FittedSize(int width, int height, int boxWidth, int boxHeight) {
   if (width <= boxWidth && height <= boxHeight) return {width, height};
@@ -86,27 +81,31 @@ struct EditorSession::Snapshot {
 
 
 EditorSession::EditorSession(const EditorSettings& settings) : settings_(settings), files_(settings.folder) {
+  colour_ = std::make_unique<ColourChoice>(settings_.colourSpaceIn, settings_.colourSpaceOut, settings_.colourConfigPath);
   prepared_ = PrepareMap(settings_.setup);
   Texmap& map = prepared_.session->Map();
-  const struct {
-    const std::string& path;
-    int slot;
-    const char* role;
-  } inputs[] = {{settings_.backgroundPath, 0, "background image"},
-                {settings_.foregroundPath, 1, "foreground image"},
-                {settings_.foregroundBPath, 2, "foreground B image"}};
-  for (const auto& input : inputs) {
-    if (input.path.empty()) continue;
-    InstallImage(map, input.slot, ReadImageFile(input.path, input.role),
-                 std::string(input.role) + " \"" + input.path + "\"");
-  }
+  // The pictures reach the map as they reach it in a render with the same options.
+  FrameInputs inputs;
+  inputs.background.path = settings_.backgroundPath;
+  inputs.foreground = {settings_.foregroundPath, "", "--foreground-layer"};
+  inputs.foregroundB = {settings_.foregroundBPath, "", "--foreground-b-layer"};
+  const FrameSource source = InstallInputImages(map, inputs, colour_.get(), settings_.threads);
   // Without a picture of the user's the test chart is the background, as in a render.
   if (map.GetSubTexmap(0) == nullptr) InstallImage(map, 0, MakeTestChart(kTestChartWidth, kTestChartHeight), "the test chart");
+  toOutput_ = colour_->ToOutputSpace(source.traits.colorSpace, outputSpace_);
+  floatPicture_ = source.traits.depth == SampleDepth::half || source.traits.depth == SampleDepth::float32;
 
   auto* background = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0));
-  const int width = background != nullptr && background->Width() > 0 ? background->Width() : kTestChartWidth;
-  const int height = background != nullptr && background->Height() > 0 ? background->Height() : kTestChartHeight;
-  std::tie(previewWidth_, previewHeight_) = FittedSize(width, height, settings_.previewWidth, settings_.previewHeight);
+  pictureWidth_ = background != nullptr && background->Width() > 0 ? background->Width() : kTestChartWidth;
+  pictureHeight_ = background != nullptr && background->Height() > 0 ? background->Height() : kTestChartHeight;
+  std::tie(previewWidth_, previewHeight_) = FittedSize(pictureWidth_, pictureHeight_, settings_.previewWidth, settings_.previewHeight);
+
+  // The viewer reads the same config; one it cannot read leaves it showing values as stored.
+  try {
+    viewerSpaces_ = std::make_unique<ColourSpaces>(settings_.colourConfigPath);
+  } catch (const ToolError& error) {
+    viewerProblem_ = error.what();
+  }
 
   IParamBlock2& block = prepared_.session->Block();
   for (const ParameterInfo& parameter : prepared_.catalog->All()) {
@@ -129,7 +128,8 @@ std::string EditorSession::LayoutJson() {
   std::string layout = PanelLayoutJson(*panel_->Rollout(), prepared_.session->ModuleInstance());
   layout.pop_back();
   return layout + ",\"preview\":{\"width\":" + std::to_string(previewWidth_) + ",\"height\":" +
-         std::to_string(previewHeight_) + "}}";
+         std::to_string(previewHeight_) + "},\"picture\":{\"width\":" + std::to_string(pictureWidth_) +
+         ",\"height\":" + std::to_string(pictureHeight_) + "},\"viewer\":" + ViewerJson() + "}";
 }
 
 std::string EditorSession::StateJson() {
@@ -138,7 +138,7 @@ std::string EditorSession::StateJson() {
 }
 
 std::string EditorSession::StateJsonLocked() {
-  return "{\"generation\":" + std::to_string(generation_) + ",\"unsaved\":" +
+  return "{\"generation\":" + std::to_string(generation_) + ",\"pictures\":" + std::to_string(picturesVersion_) + ",\"unsaved\":" +
          (generation_ != savedGeneration_ ? "true" : "false") + ",\"canUndo\":" + (undo_.empty() ? "false" : "true") +
          ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"controls\":" + PanelStateJson(*panel_->Rollout()) +
          "}";
@@ -198,6 +198,7 @@ void EditorSession::Restore(const Snapshot& snapshot) {
         const std::shared_ptr<const RgbaImage> current = found != pictures.end() ? found->second : nullptr;
         if (current == value.image) break;
         Texmap* subMap = value.image != nullptr ? MakeImageSubMap(*value.image, "the picture") : nullptr;
+        ++picturesVersion_;
         block.SetValue(value.id, t, subMap);
         if (value.image != nullptr) {
           pictures[value.id] = value.image;
@@ -266,6 +267,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
   }
   if (edit.action == "map") {
     if (!IsClass(control, kCustButtonClass)) return refuse("not a map button");
+    ++picturesVersion_;
     // The parameter the button shows, so undo can give it its picture back.
     ParamID bound = 0;
     bool found = false;
@@ -286,7 +288,9 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
     const auto path = files_.Resolve(edit.value, FolderFileKind::image, false, &reason);
     if (!path) return refuse(edit.value + ": " + reason);
     try {
-      auto picture = std::make_shared<const RgbaImage>(ReadImageFile(path->string(), "picture"));
+      InputPicture read = ReadPictureFile(path->string(), "picture");
+      colour_->ToGradingSpace(read, "the picture \"" + edit.value + "\"", settings_.threads);
+      auto picture = std::make_shared<const RgbaImage>(std::move(read.image));
       UserAssignMap(panel, edit.control, MakeImageSubMap(*picture, "the picture \"" + edit.value + "\""));
       inputPictures_[bound] = std::move(picture);
     } catch (const ToolError& error) {
@@ -319,10 +323,22 @@ bool EditorSession::Redo() {
   return true;
 }
 
-std::optional<Preview> EditorSession::RenderPreview(PreviewView view, std::uint64_t generation) {
-  std::lock_guard lock(mutex_);
-  if (generation < generation_) return std::nullopt;
-  const auto start = std::chrono::steady_clock::now();
+// A picture shaded for one generation of the settings, at the picture's size divided by `reduction`.
+struct EditorSession::Rendered {
+  std::uint64_t generation = 0;
+  PreviewView view = PreviewView::graded;
+  float differenceGain = 0.0f;
+  int reduction = 1;
+  RgbaImage picture;
+};
+
+const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differenceGain, int reduction) {
+  for (const auto& rendered : rendered_) {
+    if (rendered->generation == generation_ && rendered->view == view && rendered->reduction == reduction &&
+        (view != PreviewView::difference || rendered->differenceGain == differenceGain)) {
+      return rendered->picture;
+    }
+  }
   Texmap& map = prepared_.session->Map();
   Interval valid = FOREVER;
   map.Update(prepared_.time, valid);
@@ -333,36 +349,143 @@ std::optional<Preview> EditorSession::RenderPreview(PreviewView view, std::uint6
                       : view == PreviewView::split ? RenderView::split
                       : view == PreviewView::difference ? RenderView::difference
                                                         : RenderView::graded;
+  viewSettings.differenceScale = differenceGain;
   const auto viewMap = MakeRenderView(map, viewSettings);
   if (viewMap) shaded = viewMap.get();
   if (shaded != &map) shaded->Update(prepared_.time, valid);
 
-  Preview preview;
-  preview.width = previewWidth_;
-  preview.height = previewHeight_;
-  preview.generation = generation_;
-  const std::size_t rowBytes = static_cast<std::size_t>(preview.width) * 4;
-  preview.rgba.resize(rowBytes * static_cast<std::size_t>(preview.height));
+  auto rendered = std::make_unique<Rendered>();
+  rendered->generation = generation_;
+  rendered->view = view;
+  rendered->differenceGain = differenceGain;
+  rendered->reduction = reduction;
+  RgbaImage& picture = rendered->picture;
+  picture.width = std::max(1, (pictureWidth_ + reduction - 1) / reduction);
+  picture.height = std::max(1, (pictureHeight_ + reduction - 1) / reduction);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
   ShadingRequest request;
-  request.width = preview.width;
-  request.height = preview.height;
+  request.width = picture.width;
+  request.height = picture.height;
   request.time = prepared_.time;
   request.threads = settings_.threads;
-  // Rows become 8-bit as they arrive, while the other threads shade the rest.
-  ShadeRowsInOrder(*shaded, request, preview.height, [&](int firstRow, int rowCount, const float* rgba) {
-    char* out = preview.rgba.data() + static_cast<std::size_t>(firstRow) * rowBytes;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rowCount) * rowBytes; ++i) {
-      out[i] = static_cast<char>(EightBit(rgba[i]));
+  request.rgbaOut = picture.pixels.data();
+  ShadeInParallel(*shaded, request);
+  // The values a render with the same options writes: after the conversion into its output space.
+  toOutput_.Apply(picture.pixels.data(), picture.pixels.size() / 4, settings_.threads);
+  // A few pictures are kept: the graded and the before picture of the newest settings, and a draft.
+  constexpr std::size_t kKeptPictures = 3;
+  std::erase_if(rendered_, [this](const auto& kept) { return kept->generation != generation_; });
+  if (rendered_.size() >= kKeptPictures) rendered_.erase(rendered_.begin());
+  rendered_.push_back(std::move(rendered));
+  return rendered_.back()->picture;
+}
+
+std::string EditorSession::ViewerJson() const {
+  std::string displays = "[";
+  std::string defaultDisplay, defaultView;
+  std::string space = outputSpace_;
+  if (viewerSpaces_ != nullptr) {
+    const auto known = viewerSpaces_->Displays();
+    for (const auto& display : known) {
+      std::string views;
+      for (const std::string& view : display.views) views += (views.empty() ? "" : ",") + JsonString(view);
+      displays += (displays.size() > 1 ? "," : "") + std::string("{\"name\":") + JsonString(display.name) +
+                  ",\"views\":[" + views + "]}";
     }
-  });
+    // A config without displays (the built-in one) still converts into sRGB for the screen.
+    if (known.empty()) displays += "{\"name\":\"sRGB\",\"views\":[\"\"]}";
+    const bool linear = viewerSpaces_->IsSceneLinear(outputSpace_) || (outputSpace_.empty() && floatPicture_);
+    if (linear) {
+      defaultDisplay = known.empty() ? "sRGB" : known.front().name;
+      defaultView = known.empty() ? "" : known.front().views.front();
+    }
+  }
+  return "{\"space\":" + JsonString(space) + ",\"displays\":" + displays + "],\"display\":" + JsonString(defaultDisplay) +
+         ",\"view\":" + JsonString(defaultView) + ",\"problem\":" + JsonString(viewerProblem_) + "}";
+}
+
+const ColourConversion* EditorSession::ViewerConversion(const PreviewRequest& request) {
+  if (request.display.empty()) return nullptr;
+  if (viewerSpaces_ == nullptr) throw Failure(viewerProblem_, "show the values as stored, or fix the colour config");
+  const std::string key = request.display + '\n' + request.displayView;
+  if (const auto found = displayConversions_.find(key); found != displayConversions_.end()) return &found->second;
+  // Untagged values are taken for scene-linear ones, as a float picture without a tag usually is.
+  std::string from = outputSpace_;
+  if (from.empty()) from = viewerSpaces_->CanonicalName("scene_linear");
+  if (from == "scene_linear") from = "linear";
+  const bool hasDisplays = !viewerSpaces_->Displays().empty();
+  ColourConversion conversion = hasDisplays
+                                    ? viewerSpaces_->DisplayConversion(from, request.display, request.displayView)
+                                    : viewerSpaces_->Conversion(from, request.display, "the preview");
+  return &displayConversions_.emplace(key, std::move(conversion)).first->second;
+}
+
+Preview EditorSession::RenderPreview(const PreviewRequest& request) {
+  std::lock_guard lock(mutex_);
+  const auto start = std::chrono::steady_clock::now();
+  const int boxWidth = request.width > 0 ? std::min(request.width, settings_.previewWidth) : previewWidth_;
+  const int boxHeight = request.height > 0 ? std::min(request.height, settings_.previewHeight) : previewHeight_;
+  PictureRegion region = request.region.value_or(PictureRegion{0, 0, pictureWidth_, pictureHeight_});
+  region.left = std::clamp(region.left, 0, pictureWidth_ - 1);
+  region.top = std::clamp(region.top, 0, pictureHeight_ - 1);
+  region.right = std::clamp(region.right, region.left + 1, pictureWidth_);
+  region.bottom = std::clamp(region.bottom, region.top + 1, pictureHeight_);
+  // A draft shades fewer pixels when the canvas shows fewer than the region holds.
+  int reduction = 1;
+  if (request.draft) {
+    const double fewer = std::min(static_cast<double>(region.Width()) / std::max(1, boxWidth),
+                                  static_cast<double>(region.Height()) / std::max(1, boxHeight));
+    reduction = std::clamp(static_cast<int>(fewer), 1, 64);
+  }
+  const ColourConversion* display = ViewerConversion(request);
+  const RgbaImage& picture = RenderedPicture(request.view, request.differenceGain, reduction);
+  PictureRegion shadedRegion = region;
+  if (reduction > 1) {
+    shadedRegion = {region.left / reduction, region.top / reduction, (region.right + reduction - 1) / reduction,
+                    (region.bottom + reduction - 1) / reduction};
+  }
+  const ReducedPicture reduced = ReduceByArea(picture, shadedRegion, boxWidth, boxHeight);
+
+  Preview preview;
+  preview.width = reduced.values.width;
+  preview.height = reduced.values.height;
+  preview.region = region;
+  preview.generation = generation_;
+  preview.draft = reduction > 1;
+  if (request.values) {
+    preview.rgba.assign(reinterpret_cast<const char*>(reduced.values.pixels.data()), reduced.values.pixels.size() * sizeof(float));
+    for (const std::uint8_t clip : reduced.clips) {
+      preview.clips.aboveOne += (clip & kAboveOne) != 0;
+      preview.clips.belowZero += (clip & kBelowZero) != 0;
+    }
+  } else {
+    ViewerSettings viewer;
+    viewer.display = display;
+    viewer.exposureStops = request.exposureStops;
+    viewer.gamma = request.gamma;
+    viewer.markClipping = request.markClipping;
+    preview.rgba = ViewerBytes(reduced, viewer, settings_.threads, &preview.clips);
+  }
   preview.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return preview;
+}
+
+std::optional<PixelReadout> EditorSession::ReadPixel(int x, int y) {
+  std::lock_guard lock(mutex_);
+  if (x < 0 || y < 0 || x >= pictureWidth_ || y >= pictureHeight_) return std::nullopt;
+  PixelReadout readout;
+  const float* after = RenderedPicture(PreviewView::graded, 4.0f, 1).Pixel(x, y);
+  std::copy(after, after + 4, readout.after);
+  const float* before = RenderedPicture(PreviewView::before, 4.0f, 1).Pixel(x, y);
+  std::copy(before, before + 4, readout.before);
+  return readout;
 }
 
 void EditorSession::SaveScene(const fs::path& path) {
   std::lock_guard lock(mutex_);
   prepared_.session->SaveSceneFile(path.string());
   savedGeneration_ = generation_;
+  lastScene_ = fs::absolute(path);
 }
 
 void EditorSession::SaveGrade(const fs::path& path) {
@@ -407,8 +530,17 @@ void EditorSession::ExportLut(const fs::path& path) {
   // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
   std::vector<std::string> arguments = {settings_.toolPath.empty() ? RunningProgram().string() : settings_.toolPath.string()};
   if (!settings_.setup.modulePath.empty()) arguments.insert(arguments.end(), {"--module", settings_.setup.modulePath});
+  // The notes name what the artist knows, not the scratch scene that goes away.
+  std::string madeFrom = "edit --background " +
+                         (settings_.backgroundPath.empty() ? std::string("(the test chart)") : fs::absolute(settings_.backgroundPath).string());
+  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colourSpaceIn},
+                                      std::pair{"--colorspace-out", settings_.colourSpaceOut},
+                                      std::pair{"--colorconfig", settings_.colourConfigPath}}) {
+    if (!value.empty()) madeFrom += std::string(" ") + option + " " + value;
+  }
+  if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
   arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
-                                     "--quiet", "-o", path.string()});
+                                     "--made-from", madeFrom, "--quiet", "-o", path.string()});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

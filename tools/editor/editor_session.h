@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/colour_choice.h"
 #include "tools/commands.h"
 #include "tools/editor/folder_files.h"
+#include "tools/editor/preview_picture.h"
 #include "tools/map_setup.h"
 #include "tools/rgba_image.h"
 
@@ -25,11 +27,14 @@ class Texmap;
 struct EditorSettings {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
-  int previewWidth = 1024;   // the box the preview is fitted into
-  int previewHeight = 1024;
+  int previewWidth = 4096;   // the largest preview a request gets
+  int previewHeight = 4096;
   int threads = 1;
   std::filesystem::path folder;  // files of the page's requests stay inside it
   std::filesystem::path toolPath;  // the huewright program that exports LUTs; empty: this program
+  // As render takes them: the grading space the pictures are converted into, the space the preview's values are
+  // converted into after the map, and the colour config (empty: $OCIO, else the built-in one).
+  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;
 };
 
 // A user's edit of one control of the panel, as the page sends it.
@@ -43,12 +48,35 @@ struct UserEdit {
 // The graded picture, the background as the map receives it, or one of the tool's views of the grade.
 enum class PreviewView { graded, before, ranges, split, difference };
 
+// What the page asks to see: a view of the grade, a region of the picture fitted into its canvas, and how the
+// viewer shows the values (never part of the grade).
+struct PreviewRequest {
+  PreviewView view = PreviewView::graded;
+  float differenceGain = 4.0f;
+  std::optional<PictureRegion> region;  // picture pixels; none: the whole picture
+  int width = 0, height = 0;            // the canvas; 0: the --preview box
+  bool draft = false;                   // during a drag: a picture shaded at a reduced size is good enough
+  std::string display, displayView;     // empty display: values as stored; "default": the picture's default
+  float exposureStops = 0.0f;
+  float gamma = 1.0f;
+  bool markClipping = false;
+  bool values = false;  // the reduced values as float RGBA instead of the viewer's bytes
+};
+
 struct Preview {
   int width = 0;
   int height = 0;
+  PictureRegion region;  // of the picture, in its pixels
   std::uint64_t generation = 0;
-  std::string rgba;  // 8 bits a channel, as an 8-bit picture file of the render holds it, rows top to bottom
+  bool draft = false;
+  std::string rgba;  // 8 bits a channel as an 8-bit file holds the shown values, or float RGBA; rows top to bottom
+  ClipCounts clips;
   double seconds = 0.0;
+};
+
+// A picture pixel's values before and after the grade (after the output conversion), as the render has them.
+struct PixelReadout {
+  float before[4] = {}, after[4] = {};
 };
 
 class EditorSession {
@@ -70,9 +98,11 @@ class EditorSession {
   bool Undo();
   bool Redo();
 
-  // The preview of the current settings; nullopt when `generation` is older than the current one (a newer edit
-  // has come in: the caller asks again for that one).
-  std::optional<Preview> RenderPreview(PreviewView view, std::uint64_t generation);
+  // The preview of the newest settings (the generation it shows is in it). Throws ToolError when the viewer's
+  // display cannot show the picture's colour space.
+  Preview RenderPreview(const PreviewRequest& request);
+  // Nullopt outside the picture.
+  std::optional<PixelReadout> ReadPixel(int x, int y);
 
   // Saves the map as a scene file at a path already checked by Files(); throws ToolError.
   void SaveScene(const std::filesystem::path& path);
@@ -92,6 +122,10 @@ class EditorSession {
   bool ApplyEdit(const UserEdit& edit, std::string* why);
   std::string StateJsonLocked();
   void Changed();
+  struct Rendered;
+  const RgbaImage& RenderedPicture(PreviewView view, float differenceGain, int reduction);
+  const ColourConversion* ViewerConversion(const PreviewRequest& request);
+  std::string ViewerJson() const;
 
   std::mutex mutex_;
   EditorSettings settings_;
@@ -102,7 +136,19 @@ class EditorSession {
   std::string lastGesture_;
   std::uint64_t generation_ = 1;
   std::uint64_t savedGeneration_ = 1;
+  std::uint64_t picturesVersion_ = 1;  // changes whenever a map input's picture does, so the page's caches know
+  std::filesystem::path lastScene_;  // the last scene saved, for the notes of an exported LUT
   int previewWidth_ = 0, previewHeight_ = 0;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  std::unique_ptr<ColourChoice> colour_;
+  ColourConversion toOutput_;
+  std::string outputSpace_;  // what the preview's values are in (the render's output tag); may be empty
+  bool floatPicture_ = false;
+  std::unique_ptr<ColourSpaces> viewerSpaces_;  // null when the colour config cannot be read
+  std::string viewerProblem_;
+  std::map<std::string, ColourConversion> displayConversions_;
+  // The last pictures shaded, newest last, so viewer changes and readouts need no new render.
+  std::vector<std::unique_ptr<Rendered>> rendered_;
   // The picture each map input holds, by parameter, so undo can give an input its picture back.
   std::map<ParamID, std::shared_ptr<const RgbaImage>> inputPictures_;
 };

@@ -71,6 +71,8 @@ function applyState(state) {
   }
   document.getElementById("undo").disabled = !state.canUndo;
   document.getElementById("redo").disabled = !state.canRedo;
+  huewright.backgroundKey = state.pictures;
+  showInfo();
   requestPreview();
 }
 
@@ -278,8 +280,6 @@ function buildPanel(layout) {
     panel.append(element);
     controls.set(item.id, {item, element});
   }
-  canvas.width = layout.preview.width;
-  canvas.height = layout.preview.height;
 }
 
 // ---- map buttons: a picture from the editor's folder, or none ----
@@ -305,53 +305,275 @@ document.getElementById("map-chooser").addEventListener("keydown", (event) => {
   if (event.key === "Escape") document.getElementById("map-chooser").hidden = true;
 });
 
-// ---- the preview: one render asked for at a time, always of the newest settings ----
+// ---- the viewer: how the values are shown on this screen, never part of the grade or of saved files ----
+const viewer = {display: "", displayView: "", exposure: 0, gamma: 1, clip: false, gain: 4, split: 0.5};
+huewright.viewer = viewer;
+
+function buildViewer(layout) {
+  const select = document.getElementById("viewer-display");
+  const space = layout.viewer.space || "untagged";
+  select.add(new Option(`As stored (${space})`, JSON.stringify(["", ""])));
+  for (const display of layout.viewer.displays) {
+    for (const view of display.views) select.add(new Option(view ? `${display.name} · ${view}` : display.name, JSON.stringify([display.name, view])));
+  }
+  select.value = JSON.stringify([layout.viewer.display, layout.viewer.view]);
+  if (select.selectedIndex < 0) select.selectedIndex = 0;
+  const read = () => {
+    [viewer.display, viewer.displayView] = JSON.parse(select.value);
+    const exposure = Number(document.getElementById("viewer-exposure").value);
+    const gamma = Number(document.getElementById("viewer-gamma").value);
+    const gain = Number(document.getElementById("difference-gain").value);
+    viewer.exposure = Number.isFinite(exposure) ? Math.min(20, Math.max(-20, exposure)) : 0;
+    viewer.gamma = Number.isFinite(gamma) && gamma >= 0.1 ? Math.min(10, gamma) : 1;
+    viewer.gain = Number.isFinite(gain) && gain >= 0.001 ? Math.min(1000, gain) : 4;
+    viewer.clip = document.getElementById("viewer-clip").checked;
+    requestPreview();
+  };
+  read();
+  for (const id of ["viewer-display", "viewer-exposure", "viewer-gamma", "viewer-clip", "difference-gain"]) {
+    document.getElementById(id).addEventListener("input", read);
+    document.getElementById(id).addEventListener("change", read);
+  }
+  if (layout.viewer.problem) say(layout.viewer.problem);
+}
+
+// ---- fitting, zoom and pan: the canvas holds the server's pixels exactly; the page only scales them ----
+const stage = document.getElementById("stage");
+const zoom = {fitted: true, scale: 1, centerX: 0, centerY: 0};  // scale: device pixels per picture pixel
+huewright.zoom = zoom;
+
+function stageBox() {
+  const ratio = window.devicePixelRatio || 1;
+  const top = stage.getBoundingClientRect().top;
+  const cssWidth = Math.max(64, stage.parentElement.clientWidth);
+  const cssHeight = Math.max(64, window.innerHeight - top - 56);
+  return {ratio, cssWidth, cssHeight, width: Math.round(cssWidth * ratio), height: Math.round(cssHeight * ratio)};
+}
+
+function fitScale(box) {
+  const picture = huewright.layout.picture;
+  return Math.min(1, box.width / picture.width, box.height / picture.height);
+}
+
+// The picture pixels the stage shows at the current zoom.
+function visibleRegion(box) {
+  const picture = huewright.layout.picture;
+  if (zoom.fitted) return {left: 0, top: 0, right: picture.width, bottom: picture.height, scale: fitScale(box)};
+  const halfWidth = box.width / zoom.scale / 2, halfHeight = box.height / zoom.scale / 2;
+  zoom.centerX = Math.min(picture.width - Math.min(halfWidth, picture.width / 2), Math.max(Math.min(halfWidth, picture.width / 2), zoom.centerX));
+  zoom.centerY = Math.min(picture.height - Math.min(halfHeight, picture.height / 2), Math.max(Math.min(halfHeight, picture.height / 2), zoom.centerY));
+  const left = Math.max(0, Math.floor(zoom.centerX - halfWidth)), top = Math.max(0, Math.floor(zoom.centerY - halfHeight));
+  const right = Math.min(picture.width, Math.ceil(zoom.centerX + halfWidth)), bottom = Math.min(picture.height, Math.ceil(zoom.centerY + halfHeight));
+  return {left, top, right, bottom, scale: zoom.scale};
+}
+
+function setZoom(scale, aboutX, aboutY) {
+  const box = stageBox();
+  const picture = huewright.layout.picture;
+  const current = visibleRegion(box);
+  const fit = fitScale(box);
+  const next = Math.min(32, Math.max(fit, scale));
+  if (aboutX === undefined) { aboutX = (current.left + current.right) / 2; aboutY = (current.top + current.bottom) / 2; }
+  const centerX = zoom.fitted ? picture.width / 2 : zoom.centerX, centerY = zoom.fitted ? picture.height / 2 : zoom.centerY;
+  // The picture point under the pointer stays under it.
+  zoom.centerX = aboutX + (centerX - aboutX) * (current.scale / next);
+  zoom.centerY = aboutY + (centerY - aboutY) * (current.scale / next);
+  zoom.scale = next;
+  zoom.fitted = next <= fit;
+  requestPreview();
+}
+document.getElementById("zoom-fit").addEventListener("click", () => { zoom.fitted = true; requestPreview(); });
+document.getElementById("zoom-one").addEventListener("click", () => setZoom(1));
+
+// Canvas pixels to picture pixels, for the readout, zoom and pan.
+function picturePoint(event) {
+  const shown = huewright.shown;
+  if (!shown) return null;
+  const rect = canvas.getBoundingClientRect();
+  const fx = (event.clientX - rect.left) / rect.width, fy = (event.clientY - rect.top) / rect.height;
+  if (fx < 0 || fy < 0 || fx >= 1 || fy >= 1) return null;
+  const [left, top, right, bottom] = shown.region;
+  return {x: left + fx * (right - left), y: top + fy * (bottom - top), fx};
+}
+
+canvas.addEventListener("wheel", (event) => {
+  event.preventDefault();
+  const point = picturePoint(event);
+  const box = stageBox();
+  const scale = visibleRegion(box).scale;
+  setZoom(scale * (event.deltaY < 0 ? 1.25 : 0.8), point?.x, point?.y);
+}, {passive: false});
+
+let pan = null;
+canvas.addEventListener("pointerdown", (event) => {
+  if (event.button !== 0 || zoom.fitted) return;
+  canvas.setPointerCapture(event.pointerId);
+  pan = {x: event.clientX, y: event.clientY, centerX: zoom.centerX, centerY: zoom.centerY};
+});
+canvas.addEventListener("pointermove", (event) => {
+  if (pan) {
+    const ratio = window.devicePixelRatio || 1;
+    zoom.centerX = pan.centerX - (event.clientX - pan.x) * ratio / zoom.scale;
+    zoom.centerY = pan.centerY - (event.clientY - pan.y) * ratio / zoom.scale;
+    requestPreview();
+  }
+  const point = picturePoint(event);
+  if (point) readPixel(Math.floor(point.x), Math.floor(point.y));
+});
+const endPan = () => { pan = null; };
+canvas.addEventListener("pointerup", endPan);
+canvas.addEventListener("pointercancel", endPan);
+window.addEventListener("resize", () => requestPreview());
+
+// ---- the readout: a picture pixel's values before and after the grade, as the render has them ----
+let readoutWanted = null, readoutInFlight = false;
+async function readPixel(x, y) {
+  readoutWanted = {x, y};
+  if (readoutInFlight) return;
+  readoutInFlight = true;
+  try {
+    while (readoutWanted) {
+      const {x, y} = readoutWanted;
+      readoutWanted = null;
+      const response = await fetch(`/api/pixel?x=${x}&y=${y}`);
+      if (!response.ok) continue;
+      const values = await response.json();
+      const text = (rgba) => rgba.map((v) => (v === null ? "NaN" : v.toFixed(4))).join(" ");
+      huewright.readout = values;
+      document.getElementById("readout").textContent = `pixel ${values.x}, ${values.y}   before ${text(values.before)}   after ${text(values.after)}`;
+    }
+  } finally {
+    readoutInFlight = false;
+  }
+}
+
+// ---- the preview: one request at a time, always for the newest settings and the newest view of them ----
 let previewInFlight = false;
+const beforeCache = {key: null, image: null};  // the ungraded picture for the current region and viewer
+huewright.beforeCache = beforeCache;
+huewright.dragging = false;
+
+// What a picture of `view` needs from the server; the generation is not in it, the server answers the newest.
+function previewQuery(view, box) {
+  const region = visibleRegion(box);
+  const plain = view === "ranges" || view === "difference";  // false colours and gains are shown as stored
+  const fields = {view, width: box.width, height: box.height};
+  if (!zoom.fitted) fields.region = [region.left, region.top, region.right, region.bottom].join(",");
+  if (view === "difference") fields.gain = viewer.gain;
+  if (!plain) {
+    if (viewer.display) { fields.display = viewer.display; fields.displayView = viewer.displayView; }
+    if (viewer.exposure) fields.exposure = viewer.exposure;
+    if (viewer.gamma !== 1) fields.gamma = viewer.gamma;
+    if (viewer.clip && view === "graded") fields.clip = 1;
+  }
+  return new URLSearchParams(fields).toString();
+}
+
+// The query the preview on screen should answer, for tests that wait until it does.
+huewright.wantedQuery = () => previewQuery(huewright.view === "split" ? "graded" : huewright.view, stageBox());
+
+async function fetchPreview(query, draft) {
+  const askedAt = performance.now();
+  const response = await fetch(`/api/preview?${query}${draft ? "&draft=1" : ""}`);
+  const answeredAt = performance.now();
+  if (!response.ok) throw new Error(await response.text());
+  const header = (name) => response.headers.get(name);
+  const bytes = new Uint8ClampedArray(await response.arrayBuffer());
+  return {width: Number(header("X-Preview-Width")), height: Number(header("X-Preview-Height")),
+          region: header("X-Preview-Region").split(",").map(Number), generation: Number(header("X-Preview-Generation")),
+          draft: header("X-Preview-Draft") === "1", clipped: header("X-Clipped").split(",").map(Number),
+          render: Number(header("X-Render-Milliseconds")), bytes, askedAt, answeredAt, receivedAt: performance.now()};
+}
+
+function draw(image, before) {
+  const box = stageBox();
+  if (canvas.width !== image.width || canvas.height !== image.height) { canvas.width = image.width; canvas.height = image.height; }
+  const context = canvas.getContext("2d");
+  const split = huewright.view === "split" && before && before.width === image.width && before.height === image.height;
+  if (huewright.holdingBefore && before) {
+    context.putImageData(new ImageData(before.bytes, before.width, before.height), 0, 0);
+  } else if (split) {
+    const at = Math.round(viewer.split * image.width);
+    const mixed = new Uint8ClampedArray(image.bytes);
+    for (let y = 0; y < image.height; ++y) mixed.set(before.bytes.subarray(y * image.width * 4, (y * image.width + at) * 4), y * image.width * 4);
+    context.putImageData(new ImageData(mixed, image.width, image.height), 0, 0);
+  } else {
+    context.putImageData(new ImageData(image.bytes, image.width, image.height), 0, 0);
+  }
+  // Shown at the zoom's scale: pixels of the server's picture, never resampled by the page beyond scaling.
+  const [left, top, right, bottom] = image.region;
+  const scale = image.draft ? visibleRegion(box).scale : visibleRegion(box).scale;
+  canvas.style.width = ((right - left) * scale / box.ratio) + "px";
+  canvas.style.height = ((bottom - top) * scale / box.ratio) + "px";
+  stage.style.height = Math.min(box.cssHeight, (bottom - top) * scale / box.ratio) + "px";
+  const line = document.getElementById("split-line");
+  line.hidden = huewright.view !== "split";
+  line.style.left = (viewer.split * (right - left) * scale / box.ratio) + "px";
+  document.getElementById("ranges-legend").hidden = huewright.view !== "ranges";
+  document.getElementById("gain-control").hidden = huewright.view !== "difference";
+  document.getElementById("zoom-readout").textContent =
+      zoom.fitted ? `fitted, ${Math.round(scale * 100)} %` : `${Math.round(scale * 100)} %`;
+  huewright.shown = image;
+}
+
+function showInfo() {
+  const image = huewright.shown;
+  if (!image || !huewright.state) return;
+  const view = huewright.view === "graded" ? "after" : huewright.view;
+  const clipped = image.clipped[0] || image.clipped[1] ? ` · ${image.clipped[0]} px above 1, ${image.clipped[1]} below 0` : "";
+  document.getElementById("preview-info").textContent =
+      `${image.width} × ${image.height}${image.draft ? " (draft)" : ""} · ${view} · edit ${image.generation}${clipped}` +
+      (huewright.state.unsaved ? " · unsaved" : "");
+}
 
 async function requestPreview() {
-  if (previewInFlight || !huewright.state) return;
-  const generation = huewright.state.generation;
+  if (previewInFlight || !huewright.state || !huewright.layout) return;
+  const box = stageBox();
   const view = huewright.view;
-  if (generation === huewright.shownGeneration && view === huewright.shownView) return;
+  const shownView = view === "split" ? "graded" : view;
+  const query = previewQuery(shownView, box);
+  const draft = huewright.dragging;
+  const generation = huewright.state.generation;
+  const beforeKey = previewQuery("before", box) + "|" + huewright.backgroundKey;
+  const needsBefore = (view === "split" || view === "graded") && beforeCache.key !== beforeKey && !draft;
+  const fresh = generation === huewright.shownGeneration && view === huewright.shownView && query === huewright.shownQuery &&
+                (draft || !huewright.shownDraft);
+  if (fresh && !needsBefore) return;
   previewInFlight = true;
   try {
-    const askedAt = performance.now();
-    const response = await fetch(`/api/preview?generation=${generation}&view=${view}`);
-    const answeredAt = performance.now();
-    if (response.status === 409) {
-      previewInFlight = false;
-      await refreshState();
-      return;
+    if (!fresh) {
+      const image = await fetchPreview(query, draft);
+      draw(image, beforeCache.key === beforeKey ? beforeCache.image : null);
+      huewright.shownGeneration = image.generation;
+      huewright.shownView = view;
+      huewright.shownQuery = query;
+      huewright.shownDraft = image.draft;
+      huewright.previewsDrawn = (huewright.previewsDrawn || 0) + 1;
+      const sentAt = huewright.editSentAt.get(image.generation);
+      if (sentAt !== undefined) {
+        const latency = performance.now() - sentAt;
+        huewright.latencies.push(latency);
+        // Where the time went, for the README's figure.
+        huewright.timings.push({edit: huewright.editAnsweredAt, render: image.render, previewHeaders: image.answeredAt - image.askedAt,
+                                previewBody: image.receivedAt - image.answeredAt, draw: performance.now() - image.receivedAt,
+                                total: latency});
+        huewright.editSentAt.clear();
+        say(`preview ${Math.round(latency)} ms after the edit (render ${image.render} ms)`);
+      }
+      showInfo();
+    } else {
+      // The ungraded picture, fetched while nothing else waits, so a held key or the split shows it at once.
+      beforeCache.image = await fetchPreview(previewQuery("before", box), false);
+      beforeCache.key = beforeKey;
+      if (view === "split") draw(huewright.shown, beforeCache.image);
     }
-    if (!response.ok) throw new Error(await response.text());
-    const width = Number(response.headers.get("X-Preview-Width"));
-    const height = Number(response.headers.get("X-Preview-Height"));
-    const shown = Number(response.headers.get("X-Preview-Generation"));
-    const bytes = new Uint8ClampedArray(await response.arrayBuffer());
-    const receivedAt = performance.now();
-    if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
-    canvas.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
-    huewright.shownGeneration = shown;
-    huewright.previewsDrawn = (huewright.previewsDrawn || 0) + 1;
-    huewright.shownView = view;
-    const sentAt = huewright.editSentAt.get(shown);
-    if (sentAt !== undefined) {
-      const latency = performance.now() - sentAt;
-      huewright.latencies.push(latency);
-      // Where the time went, for the README's figure.
-      huewright.timings.push({edit: huewright.editAnsweredAt, render: Number(response.headers.get("X-Render-Milliseconds")),
-                              previewHeaders: answeredAt - askedAt, previewBody: receivedAt - answeredAt,
-                              draw: performance.now() - receivedAt, total: latency});
-      huewright.editSentAt.clear();
-      say(`preview ${Math.round(latency)} ms after the edit (render ${response.headers.get("X-Render-Milliseconds")} ms)`);
-    }
-    document.getElementById("preview-info").textContent =
-      `${width} × ${height} · ${view === "graded" ? "after" : view} · edit ${shown}` + (huewright.state.unsaved ? " · unsaved" : "");
   } catch (error) {
     say("preview failed: " + error.message);
     // Not asked again until the settings or the view change.
     huewright.shownGeneration = generation;
     huewright.shownView = view;
+    huewright.shownQuery = query;
+    if (needsBefore) beforeCache.key = beforeKey;
   } finally {
     previewInFlight = false;
   }
@@ -368,6 +590,42 @@ function setView(view) {
 for (const view of ["graded", "before", "split", "difference", "ranges"]) {
   document.getElementById("view-" + view).addEventListener("click", () => setView(view));
 }
+
+// The split line follows the pointer; it needs no server trip.
+{
+  const line = document.getElementById("split-line");
+  let dragging = false;
+  line.addEventListener("pointerdown", (event) => { if (event.button === 0) { dragging = true; line.setPointerCapture(event.pointerId); event.stopPropagation(); } });
+  line.addEventListener("pointermove", (event) => {
+    if (!dragging) return;
+    const rect = canvas.getBoundingClientRect();
+    viewer.split = Math.min(1, Math.max(0, (event.clientX - rect.left) / rect.width));
+    if (huewright.shown) draw(huewright.shown, beforeCache.image);
+  });
+  line.addEventListener("pointerup", () => { dragging = false; });
+}
+
+// A held key (B, or the backslash) shows the picture before the grade from the cache, at once.
+const holdKeys = new Set(["b", "\\"]);
+document.addEventListener("keydown", (event) => {
+  if (event.target.matches("input, select, textarea") || event.ctrlKey || event.metaKey || event.altKey) return;
+  const key = event.key.toLowerCase();
+  if (holdKeys.has(key)) {
+    if (!event.repeat && beforeCache.image && huewright.shown) {
+      huewright.holdingBefore = true;
+      draw(huewright.shown, beforeCache.image);
+    }
+    event.preventDefault();
+  } else if (key === "f") { zoom.fitted = true; requestPreview(); }
+  else if (key === "1") setZoom(1);
+  else if (key === "+" || key === "=") setZoom(visibleRegion(stageBox()).scale * 1.25);
+  else if (key === "-") setZoom(visibleRegion(stageBox()).scale * 0.8);
+});
+document.addEventListener("keyup", (event) => {
+  if (!holdKeys.has(event.key.toLowerCase()) || !huewright.holdingBefore) return;
+  huewright.holdingBefore = false;
+  if (huewright.shown) draw(huewright.shown, beforeCache.image);
+});
 
 // ---- history and saving ----
 async function history(which) {
@@ -400,6 +658,7 @@ async function start() {
   const layout = await (await fetch("/api/layout")).json();
   huewright.layout = layout;
   buildPanel(layout);
+  buildViewer(layout);
   await refreshState();
   setInterval(() => { if (!editInFlight && waitingEdits.size === 0) refreshState(); }, 1500);
   document.body.dataset.ready = "1";
