@@ -17,7 +17,7 @@ moved="$scratch/elsewhere/moved"
 unset LD_LIBRARY_PATH HUEWRIGHT_MODULE
 export PYTHONPATH="$moved/lib/python3/dist-packages"
 cd "$scratch"
-"$python" -c "import huewright; help(huewright.Grade)" | grep -q "One Huewright map" || fail "help(huewright.Grade) failed"
+"$python" -c "import huewright; help(huewright.Grade)" | grep "One Huewright map" >/dev/null || fail "help(huewright.Grade) failed"
 check='
 import sys, huewright
 assert huewright.__file__.startswith(sys.argv[1]), huewright.__file__
