@@ -16,11 +16,8 @@
 #include "engine/power_steps.h"
 #include "engine/power_tables.h"
 
-#ifndef HUEWRIGHT_LANES
-#error "define HUEWRIGHT_LANES to the namespace of this instruction set's lanes before including"
-#endif
-
-namespace huewright::HUEWRIGHT_LANES {
+// Internal linkage, as for every lane function: each instruction set's build keeps its own copy.
+namespace huewright::lanes {
 namespace {
 
 template <class V>
@@ -96,4 +93,4 @@ V Power(const V& x, float y) {
 }
 
 }  // namespace
-}  // namespace huewright::HUEWRIGHT_LANES
+}  // namespace huewright::lanes

@@ -1,4 +1,3 @@
-#define HUEWRIGHT_LANES lane_power_avx2
 #include "engine/lane_power.h"
 #include "tests/engine/lane_power_kernels.h"
 
@@ -9,7 +8,7 @@ void Run(const float* x, std::size_t count, float y, float* out) {
   namespace stdx = std::experimental;
   using Lanes = stdx::native_simd<float>;
   for (std::size_t i = 0; i < count; i += Lanes::size())
-    lane_power_avx2::Power(Lanes(x + i, stdx::element_aligned), y).copy_to(out + i, stdx::element_aligned);
+    lanes::Power(Lanes(x + i, stdx::element_aligned), y).copy_to(out + i, stdx::element_aligned);
 }
 
 }  // namespace
