@@ -50,7 +50,19 @@ class SettingsGenerator {
     return Pick(8) == 0 ? static_cast<std::int32_t>(Pick(count + 6)) - 3 : static_cast<std::int32_t>(Pick(count));
   }
 
-  AColor Color() { return {Component(), Component(), Component(), Component()}; }
+  // One colour in twelve has HLS lightness exactly 1/2 with extremes of full precision (max + min = 1, both
+  // exact), where the saturation's denominator switches from max + min to 2 - max - min.
+  AColor Color() {
+    if (Pick(12) != 0) return {Component(), Component(), Component(), Component()};
+    const float max = Uniform(0.5f, 1.0f);
+    const float min = 1.0f - max;
+    const std::array<float, 3> extremesAndMiddle{max, min, Uniform(min, max)};
+    static constexpr std::array<std::array<int, 3>, 6> kOrders{
+        {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
+    const std::array<int, 3>& order = kOrders[static_cast<std::size_t>(Pick(6))];
+    const auto channel = [&](std::size_t i) { return extremesAndMiddle[static_cast<std::size_t>(order[i])]; };
+    return {channel(0), channel(1), channel(2), Component()};
+  }
 
   ShadingParams Params() {
     ShadingParams p;
@@ -176,12 +188,9 @@ TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
 // Every kernel this processor can run, the baseline one included, on every sample's grade.
 TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(20261218, 60000);
-  std::vector<BatchKernel> kernels{BaselineBatchKernel()};
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
-  for (const BatchKernel& kernel : kernels) {
+  for (const BatchKernel& kernel : RunnableBatchKernels()) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.laneCount << " lanes";
+      ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.name;
     }
   }
 }
@@ -190,7 +199,11 @@ TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
 TEST(EvalChannelsSweep, BatchOfAnyCountEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(31, 3000);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1, EvalChannelsBatch));
+    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1,
+                             [](const AColor* background, const AColor* foreground, const AColor* foregroundB,
+                                std::size_t count, const PreparedGrade& grade, AColor* out) {
+                               EvalChannelsBatch(background, foreground, foregroundB, count, grade, out);
+                             }));
   }
 }
 
