@@ -43,6 +43,8 @@ struct RenderOptions {
 struct EvalOptions {
   MapSetupOptions setup;
   std::string threadsText;
+  bool rgb = false;  // --rgb: a line is the background's r g b [a]; the foregrounds come from the options below
+  std::string foregroundText, foregroundBText;  // --foreground, --foreground-b: "r,g,b" or "r,g,b,a"
 };
 
 struct ParamsOptions {
@@ -69,6 +71,7 @@ struct EditOptions {
   std::string portText;                 // empty: a free port
   std::string previewText = "4096x4096";  // the largest preview the page may ask for
   std::string threadsText;              // empty: all cores
+  std::string maxMegapixelsText;        // empty: the editor's default limit
   std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // as render takes them
   bool open = false;                    // start the desktop's browser
 };
@@ -86,5 +89,7 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
 int RunLut(const LutOptions& options);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// info FILE and info --colorspaces, which need the image library.
+int RunInfoPictures(const InfoOptions& options, std::FILE* output);
 // Serves the editor until Ctrl-C or SIGTERM.
 int RunEdit(const EditOptions& options);

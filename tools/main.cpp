@@ -10,7 +10,7 @@
 
 #include "tools/atomic_output_file.h"
 #include "tools/commands.h"
-#include "tools/image_files.h"
+#include "tools/image_library.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"
 #include "tools/tool_version.h"
@@ -191,8 +191,10 @@ int main(int argc, char** argv) {
                             "batch a frame pattern (out/shot.####.exr) or a folder (out/)")
       ->type_name("OUT")
       ->required();
-  renderCommand->footer(
-      "Examples:\n"
+  // The formats' section comes from the image library, opened only when the help is shown.
+  renderCommand->footer([] {
+    std::string text(
+        "Examples:\n"
       "  huewright render -o chart.png\n"
       "  huewright render --preset demo --size 1920x1080 -o demo.png\n"
       "  huewright render --background photo.jpg --set lowTintValue=0.6 --set lowTintStrength=0.4 -o graded.png\n"
@@ -204,8 +206,14 @@ int main(int argc, char** argv) {
       "  huewright render --background beauty.exr --layer diffuse --compression piz -o graded.exr\n"
       "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1, no "
       "colour-space conversion unless --colorspace-in or --colorspace-out asks for one; the map sees straight colour (premultiplied files are divided by alpha on the way "
-      "in and multiplied again on the way out).\n" +
-      ImageFileWriter::FormatsHelp());
+      "in and multiplied again on the way out).\n");
+    try {
+      text += ImageLibrary().formatsHelp();
+    } catch (const ToolError& error) {
+      text += ErrorLine(error.what()) + "\n";
+    }
+    return text;
+  });
 
   EvalOptions eval;
   CLI::App* evalCommand = app.add_subcommand(
@@ -218,9 +226,20 @@ int main(int argc, char** argv) {
   AddSetupOptions(*evalCommand, eval.setup, true);
   evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
       ->type_name("N");
+  evalCommand->add_flag("--rgb", eval.rgb,
+                        "A line is the background colour alone, r g b or r g b a (alpha 1 when left out); the "
+                        "foregrounds are --foreground and --foreground-b, e.g. --rgb");
+  evalCommand->add_option("--foreground", eval.foregroundText,
+                          "With --rgb: the foreground colour of every line, r,g,b or r,g,b,a (default 0,0,0,1), "
+                          "e.g. --foreground 1,0.5,0")
+      ->type_name("R,G,B[,A]");
+  evalCommand->add_option("--foreground-b", eval.foregroundBText,
+                          "With --rgb: the foreground B colour of every line (default 0,0,0,1), e.g. --foreground-b 0,0,1,0.5")
+      ->type_name("R,G,B[,A]");
   evalCommand->footer(
       "Examples:\n"
       "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
+      "  echo '0.5 0.5 0.5' | huewright eval --rgb --foreground 0.5,0.5,0.5 --set globalOperation=Screen\n"
       "  huewright eval --scene grade.hws < samples.txt > colours.txt");
 
   LutOptions lut;
@@ -282,14 +301,22 @@ int main(int argc, char** argv) {
   CLI::App* editCommand = app.add_subcommand(
       "edit",
       "Edit the map in the browser: serves the map's own panel and a live preview of the background on 127.0.0.1 "
-      "and prints the address to open (it holds a secret token). Files are opened and saved only inside the folder "
-      "the editor was started in. Ctrl-C stops it; unsaved edits are written to an autosave scene beside the "
-      "background.");
+      "and [::1] and prints the address to open (it holds a secret token). The pictures and the scene given here "
+      "may lie anywhere (a scene names its pictures wherever they are); the page opens pictures and saves scenes, "
+      "grades and LUTs only inside the folder the editor was started in. Ctrl-C, SIGTERM or a closed terminal "
+      "stops it; unsaved edits are written to an autosave scene of its own name beside the background (or, when "
+      "that folder cannot be written, in $XDG_STATE_HOME/huewright or ~/.local/state/huewright).");
   editCommand->add_option("--background", edit.backgroundPath, "Background image (input 1), e.g. --background photo.exr")
       ->type_name("IMG");
   AddForegroundOptions(*editCommand, edit.foregroundPath, edit.foregroundBPath);
   AddSetupOptions(*editCommand, edit.setup, true);
-  editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
+  editCommand->add_option("--port", edit.portText,
+                          "Port on 127.0.0.1 and [::1] (default: a free one); a port in use is refused, e.g. --port 8642")
+      ->type_name("N");
+  editCommand->add_option("--max-megapixels", edit.maxMegapixelsText,
+                          "The largest picture the editor takes, in millions of pixels (default 67.1, 8192x8192; each "
+                          "picture is held as float RGBA, 16 bytes a pixel), e.g. --max-megapixels 150")
+      ->type_name("N");
   editCommand->add_option("--preview", edit.previewText,
                           "The largest preview the page may ask for (default 4096x4096; the page asks for its window's "
                           "size at the screen's pixel ratio), e.g. --preview 1280x720")
@@ -308,7 +335,9 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
       ->type_name("N");
-  editCommand->add_flag("--open", edit.open, "Also open the address in the desktop's browser, e.g. --open");
+  editCommand->add_flag("--open", edit.open,
+                        "Also open the page in the desktop's browser (through a file only you can read, so the token "
+                        "never shows in the process list), e.g. --open");
   editCommand->footer(
       "Examples:\n"
       "  huewright edit --background photo.exr\n"
@@ -360,7 +389,7 @@ int main(int argc, char** argv) {
         edit.setup.modulePath = modulePath;
     if (renderCommand->parsed()) {
       if (render.backgroundPaths.size() == 1) render.backgroundPath = render.backgroundPaths.front();
-      return RunRender(render);
+      return ImageLibrary().runRender(render);
     }
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
     if (lutCommand->parsed()) {
@@ -370,7 +399,7 @@ int main(int argc, char** argv) {
     if (paramsCommand->parsed()) return RunParams(params, stdout);
     info.modulePath = modulePath;
     if (infoCommand->parsed()) return RunInfo(info, stdout);
-    if (editCommand->parsed()) return RunEdit(edit);
+    if (editCommand->parsed()) return ImageLibrary().runEdit(edit);
   } catch (const ToolError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -15,8 +16,6 @@
 #include "tools/image_file_texmap.h"
 #include "tools/tool_error.h"
 
-namespace {
-
 std::string RunningProgramFolder() {
   std::vector<char> buffer(4096);
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -25,6 +24,8 @@ std::string RunningProgramFolder() {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
+
+namespace {
 
 Texmap* AsTexmap(void* created) {
   if (created == nullptr) return nullptr;
@@ -118,6 +119,17 @@ void PluginSession::LoadSceneFile(const std::string& path) {
   }
   AdoptMap(map);
   LoadImageFiles(*map_, path);
+}
+
+bool PluginSession::SaveSceneFileAt(const HeldFolder& folder, const std::string& name, const std::string& path,
+                                    bool replace) {
+  NameImageFilesFor(*map_, path);
+  std::string error;
+  int errorNumber = 0;
+  if (SaveSceneAt(folder, name, map_, &error, path, replace, &errorNumber) == IO_OK) return true;
+  if (!replace && errorNumber == EEXIST) return false;
+  throw Failure("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
+                "choose a scene path in an existing, writable folder");
 }
 
 void PluginSession::SaveSceneFile(const std::string& path) {
