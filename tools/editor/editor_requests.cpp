@@ -127,7 +127,7 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
   if (get && (path == "/" || path == "/index.html")) {
     HttpResponse response = PageFileResponse(*FindPageFile("index.html"));
     // The address's token becomes a cookie, so the page's own requests carry it without putting it in URLs.
-    response.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + gate_.token +
+    response.headers.emplace_back("Set-Cookie", TokenCookieName(gate_.port) + "=" + gate_.token +
                                                     "; Path=/; HttpOnly; SameSite=Strict");
     return response;
   }
@@ -209,25 +209,22 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     session_.Redo();
     return JsonResponse(session_.StateJson());
   }
-  if (path == "/api/save-scene") {
+  if (path == "/api/save-scene" || path == "/api/save-grade" || path == "/api/export-lut") {
+    const FolderFileKind kind = path == "/api/save-scene"   ? FolderFileKind::scene
+                                : path == "/api/save-grade" ? FolderFileKind::settings
+                                                            : FolderFileKind::lut;
     std::string why;
-    const auto target = session_.Files().Resolve(Field(*fields, "name"), FolderFileKind::scene, true, &why);
+    const auto target = session_.Files().ResolveForWriting(Field(*fields, "name"), kind, &why);
     if (!target) return TextResponse(400, why);
-    session_.SaveScene(*target);
-    return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
-  }
-  if (path == "/api/save-grade" || path == "/api/export-lut") {
-    const bool grade = path == "/api/save-grade";
-    std::string why;
-    const auto target =
-        session_.Files().Resolve(Field(*fields, "name"), grade ? FolderFileKind::settings : FolderFileKind::lut, true, &why);
-    if (!target) return TextResponse(400, why);
-    if (grade) {
+    if (kind == FolderFileKind::scene) {
+      session_.SaveScene(*target);
+    } else if (kind == FolderFileKind::settings) {
       session_.SaveGrade(*target);
     } else {
       session_.ExportLut(*target);
     }
-    return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
+    // The name as the page gave it, which was checked to lie inside the folder.
+    return JsonResponse("{\"saved\":" + JsonString(target->relative) + "}");
   }
   return TextResponse(404, "no such request");
 }
