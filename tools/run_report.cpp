@@ -1,5 +1,6 @@
 #include "tools/run_report.h"
 
+#include "tools/image_library_text.h"
 #include "tools/json_writer.h"
 
 RunReport::RunReport(std::string command, int frames, bool statusLines, bool json)
@@ -17,9 +18,10 @@ void RunReport::FrameDone(int number, const std::string& output, double seconds)
   frame.done = true;
   frames_.push_back(std::move(frame));
   if (statusLines_) {
-    std::fprintf(stderr, "huewright: frame %d done (%zu of %d) in %.3f s, wrote %s\n", number, frames_.size(),
-                 plannedFrames_, seconds, output.c_str());
-    std::fflush(stderr);
+    char line[128];
+    std::snprintf(line, sizeof line, "huewright: frame %d done (%zu of %d) in %.3f s, wrote ", number, frames_.size(),
+                  plannedFrames_, seconds);
+    ToolStderr(line + output + "\n");  // reaches stderr even while a picture is read meanwhile
   }
 }
 
