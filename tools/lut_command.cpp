@@ -13,7 +13,6 @@
 #include "sdk/stand_in_texmaps.h"
 #include "tools/atomic_output_file.h"
 #include "tools/commands.h"
-#include "tools/json_writer.h"
 #include "tools/image_library.h"
 #include "tools/lut_check.h"
 #include "tools/lut_files.h"
@@ -23,6 +22,8 @@
 #include "tools/lut_sampling.h"
 #include "tools/lut_shaper.h"
 #include "tools/map_setup.h"
+#include "tools/parallel_shading.h"
+#include "tools/run_report.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -31,6 +32,8 @@ namespace {
 // Random colours in the check set, beside the lattice cells' centres.
 constexpr std::size_t kRandomCheckColours = 1 << 18;
 constexpr std::size_t kFitColoursPerCell = 16;
+// Finer lattices follow the grade closely as they are, and their fit would take gigabytes.
+constexpr int kLargestFittedSize = 65;
 constexpr int kDefaultHaldSize = 64;  // level 8: a 512 × 512 picture
 
 int ParseLatticeSize(const std::string& text) {
@@ -126,10 +129,11 @@ std::string FiguresText(const LutErrorFigures& figures) {
   return text;
 }
 
-void WriteFigures(JsonWriter& json, const char* key, const LutErrorFigures& figures) {
-  json.Key(key).BeginObject();
-  json.Key("mean").Number(figures.mean).Key("p999").Number(figures.p999).Key("max").Number(figures.max);
-  json.EndObject();
+// The mean, 99.9th percentile and largest difference as figures "<prefix>Mean", "<prefix>P999", "<prefix>Max".
+void AddFigures(RunReport& report, const std::string& prefix, const LutErrorFigures& figures) {
+  report.AddFigure(prefix + "Mean", figures.mean);
+  report.AddFigure(prefix + "P999", figures.p999);
+  report.AddFigure(prefix + "Max", figures.max);
 }
 
 // One sampled and checked choice of shaper.
@@ -164,6 +168,7 @@ LutCheck Check(SampledLut& lut, LutFormat format, LutInterpolation interpolation
 }  // namespace
 
 int RunLut(const LutOptions& options) {
+  RunReport report("lut", 1, false, options.json);
   // Everything that can be refused is checked before the slow work starts.
   const LutFormat format = ParseFormat(options.formatText, options.outputPath);
   LatticeSpec spec;
@@ -250,7 +255,7 @@ int RunLut(const LutOptions& options) {
   SampledLut& lut = best->lut;
   // Only the chosen lattice is fitted: the fit takes seconds, and it narrows the differences between shapers
   // without reordering them.
-  if (fitted) {
+  if (fitted && spec.size <= kLargestFittedSize) {
     const std::vector<float> fitColours = FitColours(lut, kFitColoursPerCell);
     FitLattice(lut, interpolation, fitColours, sampler.Shade(fitColours).rgb, threads);
     best->check = Check(lut, format, interpolation, sampler);
@@ -320,27 +325,28 @@ int RunLut(const LutOptions& options) {
   }
 
   const LutCheck& check = best->check;
-  if (options.json) {
-    JsonWriter json;
-    json.BeginObject().Key("output").String(options.outputPath);
-    if (pair) json.Key("shaperFile").String(shaperPath);
-    if (configFile) json.Key("ocioConfig").String(configPath).Key("processSpace").String(processSpace);
-    json.Key("format").String(FormatName(format)).Key("size").Integer(spec.size);
-    json.Key("domain").BeginArray().Number(spec.domainMin).Number(spec.domainMax).EndArray();
-    json.Key("shaper").String(shaperName).Key("lattice").String(fitted ? "fitted" : "exact");
-    json.Key("interpolation").String(InterpolationName(interpolation));
-    json.Key("checkedColours").Integer(static_cast<long long>(check.colours));
-    WriteFigures(json, "codes", check.codes);
-    if (wide) WriteFigures(json, "relative", check.relative);
-    json.Key("shapersTried").BeginArray();
-    for (const auto& [name, figures] : tried) {
-      json.BeginObject().Key("shaper").String(name);
-      WriteFigures(json, "codes", figures.codes);
-      json.EndObject();
-    }
-    json.EndArray().EndObject();
-    std::fputs(json.Text().c_str(), stdout);
-  } else if (!options.quiet) {
+  report.AddInput("scene", options.setup.scenePath);
+  for (const std::string& path : options.setup.settingsPaths) report.AddInput("settings", path);
+  report.FrameDone(1, options.outputPath, latticeShading.seconds);
+  report.SetThreads(latticeShading.threads);
+  report.AddFigure("pointsASide", spec.size);
+  report.AddFigure("domainMin", spec.domainMin);
+  report.AddFigure("domainMax", spec.domainMax);
+  report.AddFigure("checkedColours", static_cast<double>(check.colours));
+  AddFigures(report, "error", check.codes);
+  if (wide) AddFigures(report, "relativeError", check.relative);
+  for (const auto& [name, figures] : tried) AddFigures(report, name + "ShaperError", figures.codes);
+  report.AddDetail("format", FormatName(format));
+  report.AddDetail("shaper", shaperName);
+  report.AddDetail("lattice", fitted && spec.size <= kLargestFittedSize ? "fitted" : "exact");
+  report.AddDetail("interpolation", InterpolationName(interpolation));
+  if (pair) report.AddDetail("shaperFile", shaperPath);
+  if (configFile) {
+    report.AddDetail("ocioConfig", configPath);
+    report.AddDetail("processSpace", processSpace);
+  }
+  report.Finish(ExitStatus::success);
+  if (!options.quiet && !options.json) {
     std::printf("huewright: sampled %d^3 lattice points on %d thread%s in %.3f s, wrote %s (%s, domain %s to %s%s)\n",
                 spec.size, latticeShading.threads, latticeShading.threads == 1 ? "" : "s", latticeShading.seconds,
                 options.outputPath.c_str(), FormatName(format), FormatFloatShort(spec.domainMin).c_str(),

@@ -108,6 +108,14 @@ std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, 
     }
   }
   if (!any) return {};
+  // Curves that are straight lines change nothing a lattice does not already do.
+  bool straight = true;
+  for (const auto& table : candidate.tables) {
+    for (std::size_t i = 0; i < table.size() && straight; ++i) {
+      straight = std::fabs(static_cast<double>(table[i]) - static_cast<double>(i) / (kShaperSize - 1)) <= 1e-6;
+    }
+  }
+  if (straight) return {};
   // A channel without a curve of its own keeps the even lattice.
   for (auto& table : candidate.tables) {
     if (table.empty()) table = StraightShaperTable();

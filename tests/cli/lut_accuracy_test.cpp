@@ -36,10 +36,9 @@ std::string WriteLut(const std::vector<std::string>& grade, const std::string& p
   return run.out;
 }
 
-// The number after "key": in the tool's JSON (the first one, or the first after `after`).
-double JsonFigure(const std::string& json, const std::string& key, const std::string& after = "") {
-  const std::size_t from = after.empty() ? 0 : json.find("\"" + after + "\"");
-  const std::size_t at = json.find("\"" + key + "\": ", from == std::string::npos ? 0 : from);
+// The number after "key": in the tool's JSON.
+double JsonFigure(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\": ");
   EXPECT_NE(at, std::string::npos) << key << " in " << json;
   return at == std::string::npos ? -1.0 : std::stod(json.substr(at + key.size() + 4));
 }
@@ -107,10 +106,10 @@ TEST(LutAccuracy, TheFiguresPrintedAreTheFilesOwn) {
     ApplyWithOpenColorIO({path}, applied);
     const CodeDifferences measured = DifferenceInCodes(applied, expected);
     Report(format, measured);
-    const double mean = JsonFigure(json, "mean", "codes"), p999 = JsonFigure(json, "p999", "codes");
+    const double mean = JsonFigure(json, "errorMean"), p999 = JsonFigure(json, "errorP999");
     EXPECT_NEAR(mean, measured.mean, 0.3 * measured.mean) << json;
     EXPECT_NEAR(p999, measured.p999, 0.3 * measured.p999) << json;
-    EXPECT_GE(JsonFigure(json, "max", "codes") * 1.2, measured.max) << json;
+    EXPECT_GE(JsonFigure(json, "errorMax") * 1.2, measured.max) << json;
   }
 }
 
@@ -184,7 +183,7 @@ TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
   const std::vector<float> direct = Clipped(DirectRender(folder, kDemoGrade, "demo.exr"));
   const std::string hald = folder.Path("demo-hald.png");
   const std::string json = WriteLut(kDemoGrade, hald);
-  EXPECT_NE(json.find("\"size\": 64"), std::string::npos) << json;
+  EXPECT_EQ(JsonFigure(json, "pointsASide"), 64.0) << json;
   const std::string out = folder.Path("through-hald.png");
   ASSERT_EQ(RunQuietly({"/usr/bin/convert", kPhoto, hald, "-hald-clut", "-depth", "16", out}), 0);
   const CodeDifferences d = DifferenceInCodes(RgbOf(ReadImageFile(out, "ImageMagick's output").pixels), direct);
