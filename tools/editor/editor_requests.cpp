@@ -1,6 +1,7 @@
 #include "tools/editor/editor_requests.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "tools/editor/editor_session.h"
 #include "tools/editor/json_text.h"
@@ -209,10 +210,18 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     session_.Redo();
     return JsonResponse(session_.StateJson());
   }
+  // The page asks the user before a save replaces a file; a stale answer only costs one more question.
+  const auto replaceRefused = [&](const std::filesystem::path& target) -> std::optional<HttpResponse> {
+    std::error_code error;
+    if (Field(*fields, "replace") == "1" || !std::filesystem::exists(std::filesystem::symlink_status(target, error))) return std::nullopt;
+    // An answer, not an error: the browser would log a failed request.
+    return JsonResponse("{\"exists\":" + JsonString(target.filename().string()) + "}");
+  };
   if (path == "/api/save-scene") {
     std::string why;
     const auto target = session_.Files().Resolve(Field(*fields, "name"), FolderFileKind::scene, true, &why);
     if (!target) return TextResponse(400, why);
+    if (auto refused = replaceRefused(*target)) return std::move(*refused);
     session_.SaveScene(*target);
     return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
   }
@@ -222,6 +231,7 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     const auto target =
         session_.Files().Resolve(Field(*fields, "name"), grade ? FolderFileKind::settings : FolderFileKind::lut, true, &why);
     if (!target) return TextResponse(400, why);
+    if (auto refused = replaceRefused(*target)) return std::move(*refused);
     if (grade) {
       session_.SaveGrade(*target);
     } else {

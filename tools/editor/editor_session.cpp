@@ -75,6 +75,7 @@ struct EditorSession::Snapshot {
     int intValue = 0;
     Color colourValue;
     std::shared_ptr<const RgbaImage> image;
+    std::string file;  // the picture's file name as the user gave it
   };
   std::vector<Value> values;
 };
@@ -108,8 +109,11 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
   }
 
   IParamBlock2& block = prepared_.session->Block();
+  const std::string* givenFiles[] = {&settings_.backgroundPath, &settings_.foregroundPath, &settings_.foregroundBPath};
   for (const ParameterInfo& parameter : prepared_.catalog->All()) {
     if (parameter.kind != ParameterKind::map) continue;
+    const int slot = parameter.def != nullptr ? parameter.def->subTexmapNumber : -1;
+    if (slot >= 0 && slot < 3 && !givenFiles[slot]->empty()) inputFiles_[parameter.id] = fs::path(*givenFiles[slot]).filename().string();
     if (auto* image = dynamic_cast<ImageTexmap*>(block.GetTexmap(parameter.id, prepared_.time))) {
       inputPictures_[parameter.id] =
           std::make_shared<const RgbaImage>(RgbaImage{image->Width(), image->Height(), image->Pixels()});
@@ -140,8 +144,8 @@ std::string EditorSession::StateJson() {
 std::string EditorSession::StateJsonLocked() {
   return "{\"generation\":" + std::to_string(generation_) + ",\"pictures\":" + std::to_string(picturesVersion_) + ",\"unsaved\":" +
          (generation_ != savedGeneration_ ? "true" : "false") + ",\"canUndo\":" + (undo_.empty() ? "false" : "true") +
-         ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"controls\":" + PanelStateJson(*panel_->Rollout()) +
-         "}";
+         ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"inputs\":" + InputsJson() +
+         ",\"controls\":" + PanelStateJson(*panel_->Rollout()) + "}";
 }
 
 EditorSession::Snapshot EditorSession::Capture() {
@@ -162,6 +166,7 @@ EditorSession::Snapshot EditorSession::Capture() {
         const auto& pictures = inputPictures_;
         const auto found = pictures.find(parameter.id);
         if (found != pictures.end()) value.image = found->second;
+        if (const auto file = inputFiles_.find(parameter.id); file != inputFiles_.end()) value.file = file->second;
         break;
       }
       default: continue;
@@ -196,6 +201,11 @@ void EditorSession::Restore(const Snapshot& snapshot) {
       case ParameterKind::map: {
         const auto found = pictures.find(value.id);
         const std::shared_ptr<const RgbaImage> current = found != pictures.end() ? found->second : nullptr;
+        if (value.file.empty()) {
+          inputFiles_.erase(value.id);
+        } else {
+          inputFiles_[value.id] = value.file;
+        }
         if (current == value.image) break;
         Texmap* subMap = value.image != nullptr ? MakeImageSubMap(*value.image, "the picture") : nullptr;
         ++picturesVersion_;
@@ -213,6 +223,21 @@ void EditorSession::Restore(const Snapshot& snapshot) {
 }
 
 void EditorSession::Changed() { ++generation_; }
+
+// The file each map button's picture came from, by the button's control ID.
+std::string EditorSession::InputsJson() const {
+  std::string json = "[";
+  for (const ParameterInfo& parameter : prepared_.catalog->All()) {
+    if (parameter.kind != ParameterKind::map || parameter.def == nullptr) continue;
+    const auto file = inputFiles_.find(parameter.id);
+    if (file == inputFiles_.end()) continue;
+    for (const int control : parameter.def->controlIds) {
+      json += (json.size() > 1 ? "," : "") + std::string("{\"control\":") + std::to_string(control) +
+              ",\"file\":" + JsonString(file->second) + "}";
+    }
+  }
+  return json + "]";
+}
 
 bool EditorSession::Edit(const UserEdit& edit, std::string* why) {
   std::lock_guard lock(mutex_);
@@ -282,6 +307,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
     if (edit.value.empty()) {
       UserAssignMap(panel, edit.control, nullptr);
       inputPictures_.erase(bound);
+      inputFiles_.erase(bound);
       return true;
     }
     std::string reason;
@@ -293,6 +319,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
       auto picture = std::make_shared<const RgbaImage>(std::move(read.image));
       UserAssignMap(panel, edit.control, MakeImageSubMap(*picture, "the picture \"" + edit.value + "\""));
       inputPictures_[bound] = std::move(picture);
+      inputFiles_[bound] = edit.value;
     } catch (const ToolError& error) {
       return refuse(error.what());
     }
