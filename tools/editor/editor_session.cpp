@@ -457,12 +457,14 @@ Preview EditorSession::RenderPreview(const PreviewRequest& request) {
   region.top = std::clamp(region.top, 0, pictureHeight_ - 1);
   region.right = std::clamp(region.right, region.left + 1, pictureWidth_);
   region.bottom = std::clamp(region.bottom, region.top + 1, pictureHeight_);
-  // A draft shades fewer pixels when the canvas shows fewer than the region holds.
+  // A draft shades fewer pixels: no more than the canvas shows, and few enough to follow a drag at any size.
   int reduction = 1;
   if (request.draft) {
+    constexpr double kDraftPixels = 512.0 * 512.0;
     const double fewer = std::min(static_cast<double>(region.Width()) / std::max(1, boxWidth),
                                   static_cast<double>(region.Height()) / std::max(1, boxHeight));
-    reduction = std::clamp(static_cast<int>(fewer), 1, 64);
+    const double bounded = std::ceil(std::sqrt(static_cast<double>(pictureWidth_) * pictureHeight_ / kDraftPixels));
+    reduction = std::clamp(static_cast<int>(std::max(fewer, bounded)), 1, 64);
   }
   const ColourConversion* display = ViewerConversion(request);
   const RgbaImage& picture = RenderedPicture(request.view, request.differenceGain, reduction);

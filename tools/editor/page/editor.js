@@ -446,11 +446,14 @@ function fitScale(box) {
 function visibleRegion(box) {
   const picture = huewright.layout.picture;
   if (zoom.fitted) return {left: 0, top: 0, right: picture.width, bottom: picture.height, scale: fitScale(box)};
-  const halfWidth = box.width / zoom.scale / 2, halfHeight = box.height / zoom.scale / 2;
-  zoom.centerX = Math.min(picture.width - Math.min(halfWidth, picture.width / 2), Math.max(Math.min(halfWidth, picture.width / 2), zoom.centerX));
-  zoom.centerY = Math.min(picture.height - Math.min(halfHeight, picture.height / 2), Math.max(Math.min(halfHeight, picture.height / 2), zoom.centerY));
-  const left = Math.max(0, Math.floor(zoom.centerX - halfWidth)), top = Math.max(0, Math.floor(zoom.centerY - halfHeight));
-  const right = Math.min(picture.width, Math.ceil(zoom.centerX + halfWidth)), bottom = Math.min(picture.height, Math.ceil(zoom.centerY + halfHeight));
+  // Whole picture pixels that fit the stage at this scale, centred where the zoom says.
+  const width = Math.max(1, Math.min(picture.width, Math.floor(box.width / zoom.scale)));
+  const height = Math.max(1, Math.min(picture.height, Math.floor(box.height / zoom.scale)));
+  zoom.centerX = Math.min(picture.width - width / 2, Math.max(width / 2, zoom.centerX));
+  zoom.centerY = Math.min(picture.height - height / 2, Math.max(height / 2, zoom.centerY));
+  const left = Math.min(picture.width - width, Math.max(0, Math.round(zoom.centerX - width / 2)));
+  const top = Math.min(picture.height - height, Math.max(0, Math.round(zoom.centerY - height / 2)));
+  const right = left + width, bottom = top + height;
   return {left, top, right, bottom, scale: zoom.scale};
 }
 
