@@ -85,18 +85,18 @@ void InstallOutputCleanupOnSignals() {
 
 AtomicOutputFile::AtomicOutputFile(std::string targetPath) : targetPath_(std::move(targetPath)) {
   if (targetPath_.empty() || targetPath_.back() == '/') {
-    throw Failure("output path \"" + targetPath_ + "\" names no file", "give a file name such as out.png");
+    throw OutputFailed("output path \"" + targetPath_ + "\" names no file", "give a file name such as out.png");
   }
   struct stat info {};
   if (stat(targetPath_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw Failure("cannot write \"" + targetPath_ + "\": it is a folder", "give a file name inside it");
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": it is a folder", "give a file name inside it");
   }
   const std::string folder = FolderOf(targetPath_);
   std::string pattern = folder + "/." + NameOf(targetPath_) + ".huewright-XXXXXX";
   const int descriptor = mkstemp(pattern.data());
   if (descriptor < 0) {
     const std::string reason = std::strerror(errno);
-    throw Failure("cannot write into folder \"" + folder + "\" (" + reason + ")",
+    throw OutputFailed("cannot write into folder \"" + folder + "\" (" + reason + ")",
                   "choose an output path in an existing, writable folder");
   }
   // mkstemp makes the file private; the finished output gets the permissions any new file would.
@@ -117,11 +117,11 @@ void AtomicOutputFile::Commit() {
   descriptor_ = -1;
   if (descriptor >= 0 && close(descriptor) != 0) {
     const std::string reason = std::strerror(errno);
-    throw Failure("cannot write \"" + targetPath_ + "\": " + reason, "check the output path, free space and permissions");
+    throw OutputFailed("cannot write \"" + targetPath_ + "\": " + reason, "check the output path, free space and permissions");
   }
   if (rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
-    throw Failure("cannot replace \"" + targetPath_ + "\" (" + reason + ")", "check the output path and its permissions");
+    throw OutputFailed("cannot replace \"" + targetPath_ + "\" (" + reason + ")", "check the output path and its permissions");
   }
   committed_ = true;
 }

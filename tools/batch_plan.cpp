@@ -59,10 +59,10 @@ std::vector<std::string> PicturesInFolder(const std::string& folder) {
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     if (entry->is_regular_file() && IsPictureFile(entry->path())) files.push_back(entry->path().string());
   }
-  if (error) throw Failure("cannot list folder \"" + folder + "\" (" + error.message() + ")", "check the folder");
+  if (error) throw InputDamaged("cannot list folder \"" + folder + "\" (" + error.message() + ")", "check the folder");
   std::sort(files.begin(), files.end());
   if (files.empty()) {
-    throw UsageError("folder \"" + folder + "\" holds no pictures", "give a folder of .exr, .png, .tif or .jpg files");
+    throw InputMissing("folder \"" + folder + "\" holds no pictures", "give a folder of .exr, .png, .tif or .jpg files");
   }
   return files;
 }
@@ -77,7 +77,7 @@ std::vector<std::string> WildcardMatches(const std::string& pattern) {
     }
   }
   globfree(&matches);
-  if (files.empty()) throw UsageError("no file matches \"" + pattern + "\"", "check the folder and the wildcard");
+  if (files.empty()) throw InputMissing("no file matches \"" + pattern + "\"", "check the folder and the wildcard");
   return files;  // glob sorts them
 }
 
@@ -138,7 +138,7 @@ std::vector<BatchFrame> PlanBatch(const BatchRequest& request) {
       backgroundPattern = pattern;
       const std::vector<int> frames = requestedFrames ? *requestedFrames : ExistingFrames(*pattern);
       if (frames.empty()) {
-        throw UsageError("no file matches the frame pattern \"" + entry + "\"",
+        throw InputMissing("no file matches the frame pattern \"" + entry + "\"",
                          "check the folder and the pattern, or give --frames");
       }
       for (int frame : frames) backgrounds.emplace_back(frame, FramePath(*pattern, frame));

@@ -32,7 +32,7 @@ void CheckInputsExist(const std::vector<BatchFrame>& frames) {
     } inputs[] = {{frame.background, "background"}, {frame.foreground, "foreground"}, {frame.foregroundB, "foreground B"}};
     for (const auto& input : inputs) {
       if (input.path.empty() || std::filesystem::is_regular_file(input.path)) continue;
-      throw Failure("frame " + std::to_string(frame.number) + ": no " + input.role + " image \"" + input.path + "\"",
+      throw InputMissing("frame " + std::to_string(frame.number) + ": no " + input.role + " image \"" + input.path + "\"",
                     "check --frames and the files, or give --keep-going to skip the frames that are missing");
     }
   }
@@ -45,7 +45,7 @@ void CreateOutputFolders(const std::vector<BatchFrame>& frames) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-      throw Failure("cannot make the output folder \"" + folder.string() + "\" (" + error.message() + ")",
+      throw OutputFailed("cannot make the output folder \"" + folder.string() + "\" (" + error.message() + ")",
                     "choose an output in a writable place");
     }
   }
@@ -105,6 +105,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<int> failed;
+  ExitStatus worst = ExitStatus::success;  // the most serious status among the skipped frames
   int written = 0;
   int threadsUsed = 0;
   std::string description, firstOutput, lastOutput;
@@ -154,6 +155,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         progress.Clear();
         std::fprintf(stderr, "%s; frame skipped\n", ErrorLine(InFrame(frame, error).what()).c_str());
         failed.push_back(frame.number);
+        worst = MoreSerious(worst, error.Status());
       }
       progress.Show(static_cast<int>(i) + 1, 0.0);
     }
@@ -180,7 +182,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
                            " frames failed and were skipped (" + numbers + ")" +
                            "; mend or restore them and render those frames again with --frames")
                      .c_str());
-    return static_cast<int>(ExitStatus::failure);
+    return static_cast<int>(worst);
   }
   return 0;
 }

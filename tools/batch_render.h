@@ -26,5 +26,5 @@ BatchRequest BatchRequestOf(const RenderOptions& options);
 // --ticks-per-frame: empty is 0 (every frame at --time). Throws ToolError (usage).
 TimeValue ParseTicksPerFrame(const std::string& text);
 
-// Exit status 0, or 1 when --keep-going skipped frames; throws ToolError otherwise.
+// Exit status 0, or when --keep-going skipped frames the most serious status among them; throws ToolError otherwise.
 int RunBatchRender(const RenderOptions& options, const BatchSetup& setup);

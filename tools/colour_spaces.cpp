@@ -49,7 +49,7 @@ ColourSpaces::ColourSpaces(const std::string& configPath) {
   // Without a file OpenImageIO notes that none was given, then serves its built-in spaces.
   const std::string problem = config_->geterror();
   if ((fileNamed && !problem.empty()) || config_->getNumColorSpaces() == 0) {
-    throw Failure("cannot read the " + source_ + (problem.empty() ? "" : " (" + problem + ")"),
+    throw InputDamaged("cannot read the " + source_ + (problem.empty() ? "" : " (" + problem + ")"),
                   "give an OpenColorIO config file with --colorconfig, e.g. --colorconfig studio/config.ocio");
   }
 }

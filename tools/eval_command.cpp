@@ -22,7 +22,7 @@ constexpr int kSpanPixels = 1024;
 
 void WriteAll(std::FILE* output, const std::string& text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), output) != text.size()) {
-    throw Failure("cannot write the results", "check where standard output goes");
+    throw OutputFailed("cannot write the results", "check where standard output goes");
   }
 }
 
@@ -96,15 +96,15 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
       }
       WriteAll(output, text);
       if (answerAsLinesArrive && std::fflush(output) != 0) {
-        throw Failure("cannot write the results", "check where standard output goes");
+        throw OutputFailed("cannot write the results", "check where standard output goes");
       }
     }
     if (!problem.empty()) {
       std::fflush(output);
-      throw Failure("line " + std::to_string(problemLine) + " of standard input: " + problem,
+      throw InputDamaged("line " + std::to_string(problemLine) + " of standard input: " + problem,
                     "give 12 numbers a line: background, foreground and foreground B, each r g b a");
     }
   }
-  if (std::fflush(output) != 0) throw Failure("cannot write the results", "check where standard output goes");
+  if (std::fflush(output) != 0) throw OutputFailed("cannot write the results", "check where standard output goes");
   return 0;
 }

@@ -100,7 +100,7 @@ void LoadImageFiles(Texmap& map, const std::string& scenePath) {
     const std::filesystem::path file = stored.is_absolute() ? stored : folder / stored;
     const std::string role = "image \"" + imageFile.StoredName() + "\" that scene \"" + scenePath + "\" names";
     if (!std::filesystem::is_regular_file(file)) {
-      throw Failure("cannot find the " + role + " (looked for " + file.string() + ")",
+      throw InputMissing("cannot find the " + role + " (looked for " + file.string() + ")",
                     "put the picture back, or save the scene again with the picture's new place");
     }
     RgbaImage image = ReadImageFile(file.string(), role);

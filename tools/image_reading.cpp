@@ -82,10 +82,10 @@ ChosenChannels ChooseChannels(const OIIO::ImageSpec& spec, const std::string& la
       const std::string what = layer.empty() ? "has no R, G, B or Y channels outside a layer"
                                              : "has no layer \"" + layer + "\" with R, G, B or Y channels";
       if (layers.empty()) {
-        throw Failure(described + " " + what + " (its channels: " + JoinedNames(channels) + ")",
+        throw InputDamaged(described + " " + what + " (its channels: " + JoinedNames(channels) + ")",
                       "give a picture with R, G and B or Y channels");
       }
-      throw Failure(described + " " + what + " (its layers: " + JoinedNames(layers) + ")",
+      throw InputDamaged(described + " " + what + " (its layers: " + JoinedNames(layers) + ")",
                     "pick one with " + layerOption + " NAME, e.g. " + layerOption + " " + layers.front());
     }
   }
@@ -173,8 +173,8 @@ struct OpenPicture {
 OpenPicture Open(const std::string& path, const std::string& described, const std::string& layer,
                  const std::string& layerOption) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) throw Failure("cannot read " + described + ": no such file", "check the path");
-  if (S_ISDIR(info.st_mode)) throw Failure("cannot read " + described + ": it is a folder", "give an image file");
+  if (stat(path.c_str(), &info) != 0) throw InputMissing("cannot read " + described + ": no such file", "check the path");
+  if (S_ISDIR(info.st_mode)) throw InputMissing("cannot read " + described + ": it is a folder", "give an image file");
 
   // Keep unassociated alpha as stored instead of premultiplying it on read; associated colour is divided later.
   OIIO::ImageSpec config;
@@ -183,17 +183,17 @@ OpenPicture Open(const std::string& path, const std::string& described, const st
   open.input = OIIO::ImageInput::open(path, &config);
   if (!open.input) {
     const std::string reason = OIIO::geterror();
-    throw Failure("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)),
+    throw InputDamaged("cannot read " + described + ": " + (reason.empty() ? "unknown reason" : FirstLine(reason)),
                   kReadFix);
   }
   open.spec = open.input->spec();
   const OIIO::ImageSpec& spec = open.spec;
   if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || spec.nchannels <= 0 || spec.deep) {
-    throw Failure("cannot read " + described + ": not a flat 2D picture", kReadFix);
+    throw InputDamaged("cannot read " + described + ": not a flat 2D picture", kReadFix);
   }
   const long long pixelCount = static_cast<long long>(spec.width) * static_cast<long long>(spec.height);
   if (pixelCount > kMaxImagePixels) {
-    throw Failure(described + " is too large (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ")",
+    throw InputDamaged(described + " is too large (" + std::to_string(spec.width) + "x" + std::to_string(spec.height) + ")",
                   "use a picture of at most 268 million pixels");
   }
   open.chosen = ChooseChannels(spec, layer, described, layerOption);
@@ -242,7 +242,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel, band.data());
     const std::string message = input->geterror();
     if (!ok || !message.empty()) {
-      throw Failure("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
+      throw InputDamaged("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
                     kDamageFix);
     }
     float* pixel = image.Pixel(0, row);
@@ -256,7 +256,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     }
   }
   if (!input->close()) {
-    throw Failure("cannot read " + described + ": " + DamageReason(input->geterror()), kDamageFix);
+    throw InputDamaged("cannot read " + described + ": " + DamageReason(input->geterror()), kDamageFix);
   }
   // The map works on straight colour, so premultiplied files are divided by alpha (alpha 0 keeps its colour).
   if (picture.traits.associatedAlpha) {
@@ -264,7 +264,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
     wrapped.alpha_channel = 3;
     OIIO::ImageBuf buffer(wrapped, image.pixels.data());
     if (!OIIO::ImageBufAlgo::unpremult(buffer, buffer)) {
-      throw Failure("cannot read " + described + ": " + FirstLine(buffer.geterror()), kReadFix);
+      throw InputDamaged("cannot read " + described + ": " + FirstLine(buffer.geterror()), kReadFix);
     }
   }
   return picture;

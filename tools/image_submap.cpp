@@ -7,7 +7,7 @@
 
 ImageTexmap* MakeImageSubMap(RgbaImage image, const std::string& role, const std::string& file) {
   if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
-    throw Failure(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
+    throw InputDamaged(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
                   "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
   }
   ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);

@@ -335,7 +335,7 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) 
   auto open = std::make_unique<OpenOutput>();
   open->proxy = std::make_unique<CheckedFileProxy>(file_->Descriptor(), path_);
   open->output = OIIO::ImageOutput::create(format_->name);
-  if (!open->output) throw Failure("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), kWriteFix);
+  if (!open->output) throw OutputFailed("cannot write " + QuotedPath(path_) + ": " + FirstLine(OIIO::geterror()), kWriteFix);
   void* proxy = open->proxy.get();
   if (format_->throughProxy) spec.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &proxy);
   open->width = width;
@@ -359,7 +359,7 @@ void ImageFileWriter::Check(bool ok) {
   std::string reason = system.empty() ? library : (library.empty() ? system : system + " (" + library + ")");
   if (reason.empty()) reason = "unknown reason";
   open_.reset();
-  throw Failure("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
+  throw OutputFailed("cannot write " + QuotedPath(path_) + ": " + reason, kWriteFix);
 }
 
 // A file written without the proxy is opened again: a directory cut short by a failed last write does not read.
@@ -368,7 +368,7 @@ void ImageFileWriter::CheckReadsBack() {
   const bool whole = input && input->spec().nchannels == channels_;
   if (!whole) {
     const std::string reason = input ? "its channels read back wrong" : FirstLine(OIIO::geterror());
-    throw Failure("cannot write " + QuotedPath(path_) + ": the written file does not read back (" + reason + ")",
+    throw OutputFailed("cannot write " + QuotedPath(path_) + ": the written file does not read back (" + reason + ")",
                   kWriteFix);
   }
 }

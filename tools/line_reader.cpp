@@ -34,12 +34,12 @@ bool LineReader::Fill() {
       return false;
     }
     if (errno == EINTR) continue;
-    throw Failure(std::string("cannot read standard input (") + std::strerror(errno) + ")", "check the input");
+    throw InputDamaged(std::string("cannot read standard input (") + std::strerror(errno) + ")", "check the input");
   }
 }
 
 void LineReader::TooLong() const {
-  throw Failure("line " + std::to_string(lineNumber_ + 1) + " of standard input is longer than " +
+  throw InputDamaged("line " + std::to_string(lineNumber_ + 1) + " of standard input is longer than " +
                     std::to_string(maxLineLength_) + " characters",
                 "give one sample of 12 numbers a line");
 }

@@ -61,7 +61,7 @@ void WriteTextFile(const AtomicOutputFile& file, const std::string& text) {
   const int error = errno;
   if (stream != nullptr) written = std::fclose(stream) == 0 && written;
   if (!written) {
-    throw Failure("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
+    throw OutputFailed("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
                   "check the free space and permissions of its folder");
   }
 }

@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
       "  huewright params --scene grade.hws\n"
       "  huewright info\n"
       "  huewright edit --background photo.exr\n"
-      "Each subcommand has its own --help. Exit status: 0 success, 1 failure, 2 usage error.");
+      "Each subcommand has its own --help.\n"
+      "Exit status: 0 success; 2 a usage error (arguments, values); 3 an input is missing; 4 an input is damaged or "
+      "unreadable; 5 an output could not be written; 1 anything else. A batch with --keep-going that skipped frames "
+      "ends with the most serious of its frames' statuses (1, then 2, 5, 4, 3).");
 
   RenderOptions render;
   CLI::App* renderCommand = app.add_subcommand(
@@ -164,7 +167,8 @@ int main(int argc, char** argv) {
       ->type_name("T");
   renderCommand->add_flag("--keep-going", render.keepGoing,
                           "In a batch, report a frame that cannot be read or written, skip it and go on; the exit "
-                          "status is then 1, e.g. --keep-going");
+                          "status is then the most serious among the skipped frames (3 missing, 4 damaged, 5 not "
+                          "written, 1 other), e.g. --keep-going");
   renderCommand->add_option("--colorspace-in", render.colourSpaceIn,
                             "Grade in this colour space: each picture is converted into it from the space its file "
                             "states (huewright info --colorspaces lists the names), e.g. --colorspace-in linear")
@@ -206,7 +210,7 @@ int main(int argc, char** argv) {
       "foreground r g b a, foreground B r g b a; nan, inf and -inf accepted; blank and # lines skipped). Prints "
       "r g b a of the map's colour a line, as printf %.9g prints them. An input whose map1Enabled, map2Enabled or "
       "map3Enabled is 0 is its constant colour color1, color2 or color3 with alpha 1 instead. A malformed line stops "
-      "with an error naming it (exit status 1) after the results of the lines before it.");
+      "with an error naming it (exit status 4) after the results of the lines before it.");
   AddSetupOptions(*evalCommand, eval.setup, true);
   evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
       ->type_name("N");

@@ -89,19 +89,19 @@ std::string PluginSession::ModuleString(int id) {
 void PluginSession::LoadSceneFile(const std::string& path) {
   const std::string fix = "give a scene file written by huewright render --save-scene";
   if (access(path.c_str(), R_OK) != 0) {
-    throw Failure("cannot read scene \"" + path + "\": no such readable file", "check the path");
+    throw InputMissing("cannot read scene \"" + path + "\": no such readable file", "check the path");
   }
   ReferenceTarget* root = nullptr;
   std::string error;
   if (LoadScene(path, root, &error) != IO_OK || root == nullptr) {
     if (root != nullptr) root->DeleteThis();
-    throw Failure("cannot load scene \"" + path + "\": " + (error.empty() ? "unreadable scene file" : error), fix);
+    throw InputDamaged("cannot load scene \"" + path + "\": " + (error.empty() ? "unreadable scene file" : error), fix);
   }
   Texmap* map = dynamic_cast<Texmap*>(root);
   if (map == nullptr || map->ClassID() != descriptor_->ClassID() || map->GetParamBlock(0) == nullptr ||
       map->GetParamBlock(0)->GetDesc() == nullptr) {
     root->DeleteThis();
-    throw Failure("scene \"" + path + "\" holds no Huewright map", fix);
+    throw InputDamaged("scene \"" + path + "\" holds no Huewright map", fix);
   }
   AdoptMap(map);
   LoadImageFiles(*map_, path);
@@ -111,7 +111,7 @@ void PluginSession::SaveSceneFile(const std::string& path) {
   NameImageFilesFor(*map_, path);
   std::string error;
   if (SaveScene(path, map_, &error) != IO_OK) {
-    throw Failure("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
+    throw OutputFailed("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
                   "choose a scene path in an existing, writable folder");
   }
 }

@@ -44,17 +44,17 @@ bool IsValueKind(ParameterKind kind) {
 
 std::vector<SettingsLine> ReadSettingsFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read grade file \"" + path + "\": no such readable file", "check the path");
+  if (!in) throw InputMissing("cannot read grade file \"" + path + "\": no such readable file", "check the path");
   std::string text;
   char block[4096];
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     text.append(block, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxSettingsTextBytes) {
-      throw Failure("grade file \"" + path + "\" is larger than " + std::to_string(kMaxSettingsTextBytes >> 20) + " MB",
+      throw InputDamaged("grade file \"" + path + "\" is larger than " + std::to_string(kMaxSettingsTextBytes >> 20) + " MB",
                     "give a text file of NAME=VALUE lines (huewright params --write-settings writes one)");
     }
   }
-  if (in.bad()) throw Failure("cannot read grade file \"" + path + "\"", "check the file");
+  if (in.bad()) throw InputDamaged("cannot read grade file \"" + path + "\"", "check the file");
   SettingsText parsed = ParseSettingsText(text);
   if (parsed.errorLine != 0) throw UsageError(LineLabel(path, parsed.errorLine) + ": " + parsed.problem, parsed.fix);
   return std::move(parsed.lines);
@@ -88,6 +88,6 @@ void WriteSettingsFile(const std::string& path, const std::string& text) {
   std::FILE* out = std::fopen(file.TemporaryPath().c_str(), "wb");
   bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
   if (out != nullptr && std::fclose(out) != 0) written = false;
-  if (!written) throw Failure("cannot write grade file \"" + path + "\"", "check the disk space and the folder");
+  if (!written) throw OutputFailed("cannot write grade file \"" + path + "\"", "check the disk space and the folder");
   file.Commit();
 }

@@ -1,4 +1,5 @@
-// Bad input of every kind: one clear line on stderr, exit 2 for usage and 1 for failures, and no output file left.
+// Bad input of every kind: one clear line on stderr, an exit status that says what failed (2 usage, 3 an input
+// missing, 4 an input damaged, 5 an output not written, 1 anything else), and no output file left.
 
 #include <gtest/gtest.h>
 
@@ -65,19 +66,19 @@ TEST(BadInput, EachGetsOneLineAndTheRightExitStatusAndLeavesNoFile) {
       {{"render", "-o", folder.Path("out.bmp")}, 2,
        "cannot tell the image format of output \"" + folder.Path("out.bmp") + "\"; end the name in .png, .jpg, .tif or .exr"},
       {{"render", "--depth", "16", "-o", folder.Path("out.jpg")}, 2, "jpeg output cannot hold 16 samples; use --depth 8"},
-      {{"render", "--background", folder.Path("missing.png"), "-o", out}, 1,
+      {{"render", "--background", folder.Path("missing.png"), "-o", out}, 3,
        "cannot read background image \"" + folder.Path("missing.png") + "\": no such file; check the path"},
-      {{"render", "--foreground", folder.Path("corrupt.png"), "-o", out}, 1,
+      {{"render", "--foreground", folder.Path("corrupt.png"), "-o", out}, 4,
        "cannot read foreground image \"" + folder.Path("corrupt.png") + "\": ..."},
-      {{"render", "--scene", folder.Path("corrupt.hws"), "-o", out}, 1,
+      {{"render", "--scene", folder.Path("corrupt.hws"), "-o", out}, 4,
        "cannot load scene \"" + folder.Path("corrupt.hws") + "\": ..."},
-      {{"render", "--scene", folder.Path("truncated.hws"), "-o", out}, 1,
+      {{"render", "--scene", folder.Path("truncated.hws"), "-o", out}, 4,
        "cannot load scene \"" + folder.Path("truncated.hws") + "\": ..."},
-      {{"params", "--scene", folder.Path("nothing.hws")}, 1,
+      {{"params", "--scene", folder.Path("nothing.hws")}, 3,
        "cannot read scene \"" + folder.Path("nothing.hws") + "\": no such readable file; check the path"},
-      {{"render", "-o", "/proc/huewright-test.png"}, 1, "cannot write into folder \"/proc\" (..."},
-      {{"render", "-o", folder.Path("no/such/folder/x.png")}, 1, "cannot write into folder \"" + folder.Path("no/such/folder") + "\" (..."},
-      {{"render", "--size", "4x4", "--save-scene", folder.Path("no/such/scene.hws"), "-o", out}, 1, "cannot save scene \"..."},
+      {{"render", "-o", "/proc/huewright-test.png"}, 5, "cannot write into folder \"/proc\" (..."},
+      {{"render", "-o", folder.Path("no/such/folder/x.png")}, 5, "cannot write into folder \"" + folder.Path("no/such/folder") + "\" (..."},
+      {{"render", "--size", "4x4", "--save-scene", folder.Path("no/such/scene.hws"), "-o", out}, 5, "cannot save scene \"..."},
       {{"--module", folder.Path("missing.dlt"), "info"}, 1, "cannot load the plug-in module \"" + folder.Path("missing.dlt") + "\": ..."},
       {{"--module", folder.Path("corrupt.png"), "info"}, 1, "cannot load the plug-in module \"" + folder.Path("corrupt.png") + "\": ..."},
   };

@@ -111,7 +111,7 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
   std::vector<std::string> arguments = base;
   arguments.insert(arguments.end(), {"-o", folder.Path("stop/g.####.png")});
   const ToolRun missing = RunTool(arguments);
-  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.exitStatus, 3);
   EXPECT_NE(missing.err.find("frame 5: no background image \"" + folder.Path("in/f.0005.png") + "\""), std::string::npos)
       << missing.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("stop/g.0001.png")));
@@ -121,16 +121,17 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
   arguments[5] = "1-4";
   arguments.insert(arguments.end(), {"-o", folder.Path("broken/g.####.png")});
   const ToolRun broken = RunTool(arguments);
-  EXPECT_EQ(broken.exitStatus, 1);
+  EXPECT_EQ(broken.exitStatus, 4);
   EXPECT_EQ(broken.err.rfind("huewright: error: frame 3: ", 0), 0u) << broken.err;
   EXPECT_NE(broken.err.find("f.0003.png"), std::string::npos) << broken.err;
   EXPECT_EQ(FilesIn(folder.Path("broken")), (std::vector<std::string>{"g.0001.png", "g.0002.png"}));
 
-  // --keep-going reports frames 3 and 5, writes the others and ends with exit status 1.
+  // --keep-going reports frames 3 and 5, writes the others and ends with the more serious status of the two:
+  // frame 3 damaged (4) rather than frame 5 missing (3).
   arguments = base;
   arguments.insert(arguments.end(), {"--keep-going", "-o", folder.Path("going/g.####.png")});
   const ToolRun going = RunTool(arguments);
-  EXPECT_EQ(going.exitStatus, 1);
+  EXPECT_EQ(going.exitStatus, 4);
   EXPECT_NE(going.err.find("frame 3: "), std::string::npos) << going.err;
   EXPECT_NE(going.err.find("frame 5: "), std::string::npos) << going.err;
   EXPECT_NE(going.err.find("2 of 5 frames failed and were skipped (3, 5)"), std::string::npos) << going.err;

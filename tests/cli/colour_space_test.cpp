@@ -116,7 +116,7 @@ TEST(ColourSpaces, InfoListsTheSpacesAndBadNamesOrConfigsAreRefused) {
   EXPECT_NE(unknown.err.find("did you mean linear"), std::string::npos) << unknown.err;
   const ToolRun badConfig =
       RunTool({"render", "--colorconfig", folder.Path("none.ocio"), "--colorspace-in", "linear", "-o", folder.Path("out.png")});
-  EXPECT_EQ(badConfig.exitStatus, 1);
+  EXPECT_EQ(badConfig.exitStatus, 4);
   EXPECT_NE(badConfig.err.find("cannot read the colour config"), std::string::npos) << badConfig.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
 }

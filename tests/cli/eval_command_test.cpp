@@ -124,7 +124,7 @@ TEST(Eval, SubMapColoursArriveUnclampedWithTheirAlpha) {
 
 TEST(Eval, AMalformedLineIsAnErrorNamingItsLineAfterTheGoodOnes) {
   const ToolRun run = Eval({}, "0 0 0 1 0 0 0 1 0 0 0 1\n# fine\n0 0 0 1 0 0 0 1 0 0 0\n0 0 0 1 0 0 0 1 0 0 0 1\n");
-  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(Lines(run.out).size(), 1u) << "the sample before the bad line is answered";
   EXPECT_EQ(run.err,
             "huewright: error: line 3 of standard input: 11 numbers instead of 12; give 12 numbers a line: "

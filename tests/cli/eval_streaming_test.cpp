@@ -131,5 +131,5 @@ TEST(StreamingEval, AMalformedLineEndsTheSessionAfterTheAnswersBeforeIt) {
   EXPECT_EQ(tool.ReadLine(), "0.5 0.5 0.5 1");
   ASSERT_TRUE(tool.Write("0.5 0.5 0.5\n"));
   EXPECT_EQ(tool.ReadLine(), "(end of output)");
-  EXPECT_EQ(tool.Wait(), 1);
+  EXPECT_EQ(tool.Wait(), 4);
 }

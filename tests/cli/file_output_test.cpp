@@ -37,7 +37,7 @@ TEST(AtomicOutputFile, RefusesPathsThatCannotBeWritten) {
       AtomicOutputFile file(path);
       ADD_FAILURE() << "accepted " << path;
     } catch (const ToolError& error) {
-      EXPECT_EQ(error.Status(), ExitStatus::failure) << path;
+      EXPECT_EQ(error.Status(), ExitStatus::outputFailed) << path;
     }
   }
   EXPECT_TRUE(folder.Files().empty());
@@ -78,7 +78,7 @@ TEST(LineReader, RefusesAnOverlongLineNamingIt) {
     ReadAllLines("short\n" + std::string(100, 'x') + "\n", 50);
     ADD_FAILURE() << "accepted an overlong line";
   } catch (const ToolError& error) {
-    EXPECT_EQ(error.Status(), ExitStatus::failure);
+    EXPECT_EQ(error.Status(), ExitStatus::inputDamaged);
     EXPECT_NE(std::string(error.what()).find("line 2 "), std::string::npos) << error.what();
   }
 }

@@ -127,9 +127,9 @@ TEST(GradeFile, ABadFileStopsWithItsNameLineAndFix) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
   }
   const ToolRun missing = RunTool({"eval", "--settings", folder.Path("absent.grade")});
-  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.exitStatus, 3);
   EXPECT_NE(missing.err.find("cannot read grade file"), std::string::npos) << missing.err;
   const ToolRun unwritable = RunTool({"params", "--write-settings", folder.Path("no/such/folder.grade")});
-  EXPECT_EQ(unwritable.exitStatus, 1);
+  EXPECT_EQ(unwritable.exitStatus, 5);
   EXPECT_NE(unwritable.err.find("huewright: error: "), std::string::npos) << unwritable.err;
 }

@@ -34,7 +34,7 @@ TEST(ImageFileFailures, AWriteOverAFileSizeLimitIsOneErrorLineAndLeavesNothing) 
     SCOPED_TRACE(extension);
     const std::string output = outputs + "/x." + extension;
     const ToolRun run = RunTool({"render", "--background", folder.Path("noise.png"), "-o", output}, "", 128 << 10);
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.exitStatus, 5) << run.err;
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     // The reason is the system's where the tool writes the bytes itself, libtiff's own where it does.
     const std::string reason = std::string(extension) == "tif" ? "Write error" : "File too large";
@@ -61,7 +61,7 @@ TEST(ImageFileFailures, ATruncatedInputIsAnErrorNotAGreyPicture) {
     const std::string cut = folder.Path(std::string("cut-") + name);
     WriteTextFile(cut, whole.substr(0, whole.size() * 2 / 3));
     const ToolRun run = RunTool({"render", "--background", cut, "-o", folder.Path("out.png")});
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.exitStatus, 4) << run.err;
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("the file ends early"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));

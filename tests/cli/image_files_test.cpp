@@ -114,18 +114,18 @@ TEST(ImageFiles, RefusesBadFilesAndFormatsWithTheRightStatus) {
   const std::string whole = ReadTextFile(folder.Path("whole.png"));
   WriteTextFile(folder.Path("truncated.png"), whole.substr(0, whole.size() / 2));
 
-  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("missing.png"), "background image"); }), ExitStatus::failure);
-  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Folder(), "background image"); }), ExitStatus::failure);
-  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("corrupt.png"), "background image"); }), ExitStatus::failure);
-  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("text.exr"), "background image"); }), ExitStatus::failure);
-  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("truncated.png"), "background image"); }), ExitStatus::failure);
+  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("missing.png"), "background image"); }), ExitStatus::inputMissing);
+  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Folder(), "background image"); }), ExitStatus::inputMissing);
+  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("corrupt.png"), "background image"); }), ExitStatus::inputDamaged);
+  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("text.exr"), "background image"); }), ExitStatus::inputDamaged);
+  EXPECT_EQ(StatusOf([&] { ReadImageFile(folder.Path("truncated.png"), "background image"); }), ExitStatus::inputDamaged);
   EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.bmp"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.jpg"), OutputSettings{SampleDepth::uint16, {}, {}}); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("out.exr"), OutputSettings{SampleDepth::uint8, {}, {}}); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ParseSampleDepth("32"); }), ExitStatus::usage);
   EXPECT_EQ(StatusOf([&] { ImageFileWriter(folder.Path("no/such/out.png"), OutputSettings{SampleDepth::formatDefault, {}, {}}); }),
-            ExitStatus::failure);
+            ExitStatus::outputFailed);
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"corrupt.png", "text.exr", "truncated.png", "whole.png"}));
 }
 

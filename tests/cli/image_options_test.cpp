@@ -59,7 +59,7 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
                {1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f, 1, 0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f});
 
   const ToolRun unnamed = RunTool({"render", "--background", folder.Path("layers.exr"), "-o", folder.Path("out.exr")});
-  EXPECT_EQ(unnamed.exitStatus, 1);
+  EXPECT_EQ(unnamed.exitStatus, 4);
   EXPECT_NE(unnamed.err.find("has no R, G, B or Y channels outside a layer (its layers: diffuse, specular); pick one "
                              "with --layer NAME"),
             std::string::npos)
@@ -68,7 +68,7 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
   const ToolRun foreground = RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "diffuse",
                                       "--foreground", folder.Path("layers.exr"), "--foreground-layer", "beauty", "-o",
                                       folder.Path("out.exr")});
-  EXPECT_EQ(foreground.exitStatus, 1);
+  EXPECT_EQ(foreground.exitStatus, 4);
   EXPECT_NE(foreground.err.find("foreground image"), std::string::npos) << foreground.err;
   EXPECT_NE(foreground.err.find("pick one with --foreground-layer NAME"), std::string::npos) << foreground.err;
   const ToolRun noImage = RunTool({"render", "--foreground-layer", "diffuse", "-o", folder.Path("out.exr")});
@@ -77,7 +77,7 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
       << noImage.err;
   const ToolRun wrongLayer =
       RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", "beauty", "-o", folder.Path("out.exr")});
-  EXPECT_EQ(wrongLayer.exitStatus, 1);
+  EXPECT_EQ(wrongLayer.exitStatus, 4);
   EXPECT_NE(wrongLayer.err.find("no layer \"beauty\""), std::string::npos) << wrongLayer.err;
   EXPECT_NE(wrongLayer.err.find("diffuse, specular"), std::string::npos) << wrongLayer.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.exr")));

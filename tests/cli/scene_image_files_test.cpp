@@ -58,7 +58,8 @@ TEST(SceneImageFiles, AMissingOrUnreadableImageFailsNamingTheSceneAndTheFile) {
   const struct {
     const char* contents;  // nullptr: the file is gone
     const char* message;
-  } cases[] = {{nullptr, "cannot find the image \"bg.png\" that scene \""}, {"not a picture", "bg.png"}};
+    int status;
+  } cases[] = {{nullptr, "cannot find the image \"bg.png\" that scene \"", 3}, {"not a picture", "bg.png", 4}};
   for (const auto& c : cases) {
     std::filesystem::remove(folder.Path("bg.png"));
     if (c.contents != nullptr) WriteTextFile(folder.Path("bg.png"), c.contents);
@@ -66,7 +67,7 @@ TEST(SceneImageFiles, AMissingOrUnreadableImageFailsNamingTheSceneAndTheFile) {
       std::vector<std::string> arguments = {command, "--scene", folder.Path("named.hws")};
       if (command == "render") arguments.insert(arguments.end(), {"-o", folder.Path("out.png")});
       const ToolRun run = RunTool(arguments);
-      EXPECT_EQ(run.exitStatus, 1) << command;
+      EXPECT_EQ(run.exitStatus, c.status) << command;
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("named.hws"), std::string::npos) << run.err;
       EXPECT_EQ(run.err.rfind("huewright: error: ", 0), 0u) << run.err;

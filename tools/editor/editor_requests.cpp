@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "tools/editor/editor_session.h"
-#include "tools/editor/json_text.h"
+#include "tools/json_writer.h"
 #include "tools/editor/page_files.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"

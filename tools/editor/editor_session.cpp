@@ -18,7 +18,7 @@
 #include "sdk/param_map.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
-#include "tools/editor/json_text.h"
+#include "tools/json_writer.h"
 #include "tools/editor/panel_json.h"
 #include "tools/image_files.h"
 #include "tools/image_submap.h"

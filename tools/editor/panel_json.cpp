@@ -7,7 +7,7 @@
 #include "sdk/param_block.h"
 #include "sdk/param_map.h"
 #include "sdk/resource_section.h"
-#include "tools/editor/json_text.h"
+#include "tools/json_writer.h"
 
 namespace {
 
