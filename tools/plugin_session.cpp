@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "sdk/class_desc.h"
@@ -29,6 +31,17 @@ Texmap* AsTexmap(void* created) {
   return dynamic_cast<Texmap*>(static_cast<Animatable*>(created));
 }
 
+// The stand-in refuses to load one module twice, so sessions of one process share it; it is unloaded with the last.
+std::shared_ptr<PluginModule> SharedModule(const std::string& path, std::string* error) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<PluginModule>> loaded;
+  std::lock_guard lock(mutex);
+  if (auto module = loaded[path].lock()) return module;
+  std::shared_ptr<PluginModule> module = PluginModule::Load(path, error);
+  if (module) loaded[path] = module;
+  return module;
+}
+
 }  // namespace
 
 std::string PluginSession::DefaultModulePath() {
@@ -42,7 +55,7 @@ PluginSession::PluginSession(const std::string& modulePath) {
   ImageFileTexmap::RegisterClass();
   const std::string fix = "reinstall the tool with its plug-in module huewright.dlt beside it, or set HUEWRIGHT_MODULE";
   std::string error;
-  module_ = PluginModule::Load(modulePath, &error);
+  module_ = SharedModule(modulePath, &error);
   if (!module_) throw Failure("cannot load the plug-in module \"" + modulePath + "\": " + error, fix);
   if (module_->LibNumberClasses() < 1 || (descriptor_ = module_->LibClassDesc(0)) == nullptr) {
     throw Failure("the plug-in module \"" + modulePath + "\" offers no class", fix);

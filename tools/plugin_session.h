@@ -18,7 +18,9 @@ class PluginSession {
   // The module file: $HUEWRIGHT_MODULE when set, otherwise huewright.dlt beside the running program.
   static std::string DefaultModulePath();
 
-  // Loads the module and creates a map through its class descriptor; throws ToolError (failure).
+  // Loads the module (or shares it with the other sessions of the process that loaded the same path, as a host
+  // loads a plug-in once for all its maps) and creates a map through its class descriptor; throws ToolError
+  // (failure).
   explicit PluginSession(const std::string& modulePath);
   ~PluginSession();  // deletes the map before the module goes
   PluginSession(const PluginSession&) = delete;
@@ -47,7 +49,7 @@ class PluginSession {
  private:
   void AdoptMap(Texmap* map);
 
-  std::unique_ptr<PluginModule> module_;
+  std::shared_ptr<PluginModule> module_;
   ClassDesc* descriptor_ = nullptr;
   Texmap* map_ = nullptr;
 };
