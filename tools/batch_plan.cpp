@@ -136,7 +136,8 @@ std::vector<BatchFrame> PlanBatch(const BatchRequest& request) {
                          "give one background pattern, or a list of files");
       }
       backgroundPattern = pattern;
-      const std::vector<int> frames = requestedFrames ? *requestedFrames : ExistingFrames(*pattern);
+      const std::vector<int> frames =
+          requestedFrames ? *requestedFrames : FramesAcrossGaps(ExistingFrames(*pattern), entry);
       if (frames.empty()) {
         throw InputMissing("no file matches the frame pattern \"" + entry + "\"",
                          "check the folder and the pattern, or give --frames");
@@ -164,7 +165,7 @@ std::vector<BatchFrame> PlanBatch(const BatchRequest& request) {
     if (requestedFrames) {
       numbers = *requestedFrames;
     } else if (source) {
-      numbers = ExistingFrames(*source);
+      numbers = FramesAcrossGaps(ExistingFrames(*source), foregroundPattern ? request.foreground : request.foregroundB);
     }
     if (numbers.empty()) {
       throw UsageError("the batch has no frames", "give --frames, a background pattern, several backgrounds or a folder");

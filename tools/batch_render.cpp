@@ -1,5 +1,6 @@
 #include "tools/batch_render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "sdk/texmap.h"
 #include "tools/batch_progress.h"
 #include "tools/colour_choice.h"
+#include "tools/frame_pattern.h"
 #include "tools/map_setup.h"
 #include "tools/progress_bar.h"
 #include "tools/render_frame.h"
@@ -23,8 +25,11 @@ ToolError InFrame(const BatchFrame& frame, const ToolError& error) {
   return ToolError(error.Status(), "frame " + std::to_string(frame.number) + ": " + error.what(), "");
 }
 
-// Inputs that are not there stop the batch before the module loads, rather than at frame 57.
+// Inputs that are not there stop the batch before the module loads, rather than at frame 57; every frame that
+// misses one is named.
 void CheckInputsExist(const std::vector<BatchFrame>& frames) {
+  std::string first;
+  std::vector<int> missing;
   for (const BatchFrame& frame : frames) {
     const struct {
       const std::string& path;
@@ -32,10 +37,18 @@ void CheckInputsExist(const std::vector<BatchFrame>& frames) {
     } inputs[] = {{frame.background, "background"}, {frame.foreground, "foreground"}, {frame.foregroundB, "foreground B"}};
     for (const auto& input : inputs) {
       if (input.path.empty() || std::filesystem::is_regular_file(input.path)) continue;
-      throw InputMissing("frame " + std::to_string(frame.number) + ": no " + input.role + " image \"" + input.path + "\"",
-                    "check --frames and the files, or give --keep-going to skip the frames that are missing");
+      if (first.empty()) {
+        first = "frame " + std::to_string(frame.number) + ": no " + input.role + " image \"" + input.path + "\"";
+      }
+      missing.push_back(frame.number);
+      break;
     }
   }
+  if (missing.empty()) return;
+  const std::string all = missing.size() == 1 ? "" : " (" + std::to_string(missing.size()) + " of " +
+                                                         std::to_string(frames.size()) + " frames miss an input: " +
+                                                         FrameNumbersText(missing) + ")";
+  throw InputMissing(first + all, "check --frames and the files, or give --keep-going to skip the frames that are missing");
 }
 
 void CreateOutputFolders(const std::vector<BatchFrame>& frames) {
@@ -105,6 +118,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<int> failed;
+  std::vector<std::string> staleOutputs;  // of skipped frames, left from an earlier run
   ExitStatus worst = ExitStatus::success;  // the most serious status among the skipped frames
   int written = 0;
   int threadsUsed = 0;
@@ -117,8 +131,9 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
       try {
         ImageFileWriter writer(frame.output, setup.output);
         // Frames are read on this thread: the image libraries' own prints are held back process-wide meanwhile.
-        const FrameSource source =
-            InstallInputImages(map, InputsOf(options, frame, foregroundHeld, foregroundBHeld), setup.colour, setup.threads);
+        FrameInputs inputs = InputsOf(options, frame, foregroundHeld, foregroundBHeld);
+        inputs.background.keepOthers = !options.onlyLayer && writer.HoldsOtherChannels();
+        const FrameSource source = InstallInputImages(map, inputs, setup.colour, setup.threads);
         foregroundHeld = frame.foreground;
         foregroundBHeld = frame.foregroundB;
 
@@ -153,8 +168,13 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         foregroundBHeld.clear();
         if (!options.keepGoing || error.Status() == ExitStatus::usage) throw InFrame(frame, error);
         progress.Clear();
-        std::fprintf(stderr, "%s; frame skipped\n", ErrorLine(InFrame(frame, error).what()).c_str());
+        // The writer replaces the output only once it is whole, so a file there now is an earlier run's.
+        std::error_code ignored;
+        const bool stale = std::filesystem::exists(frame.output, ignored);
+        std::fprintf(stderr, "%s; frame skipped%s\n", ErrorLine(InFrame(frame, error).what()).c_str(),
+                     stale ? (", and \"" + frame.output + "\" is still the output of an earlier run").c_str() : "");
         failed.push_back(frame.number);
+        if (stale) staleOutputs.push_back(frame.output);
         worst = MoreSerious(worst, error.Status());
       }
       progress.Show(static_cast<int>(i) + 1, 0.0);
@@ -174,12 +194,17 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
     std::printf("\n");
   }
   if (!failed.empty()) {
-    std::string numbers;
-    for (int number : failed) numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    std::vector<int> numbers = failed;
+    std::sort(numbers.begin(), numbers.end());
+    std::string stale;
+    if (!staleOutputs.empty()) {
+      stale = "; an earlier run's output remains for " + std::to_string(staleOutputs.size()) + " of them (\"" +
+              staleOutputs.front() + "\"" + (staleOutputs.size() > 1 ? ", ..." : "") + "), which is not this grade";
+    }
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n",
                  ErrorLine(std::to_string(failed.size()) + " of " + std::to_string(frames.size()) +
-                           " frames failed and were skipped (" + numbers + ")" +
+                           " frames failed and were skipped (" + FrameNumbersText(numbers) + ")" + stale +
                            "; mend or restore them and render those frames again with --frames")
                      .c_str());
     return static_cast<int>(worst);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "tools/name_suggestions.h"
+#include "tools/shading_pool.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -31,12 +31,11 @@ void ColourConversion::Apply(float* rgba, std::size_t pixels, int threads) const
   const std::size_t parts =
       std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
   const std::size_t partSize = (pixels + parts - 1) / parts;
-  std::vector<std::thread> workers;
-  for (std::size_t first = partSize; first < pixels; first += partSize) {
-    workers.emplace_back(convert, first, std::min(partSize, pixels - first));
-  }
-  convert(0, std::min(partSize, pixels));
-  for (std::thread& worker : workers) worker.join();
+  const int count = static_cast<int>((pixels + partSize - 1) / partSize);
+  ShadingPool::Shared().Run(count, [&](int part) {
+    const std::size_t first = static_cast<std::size_t>(part) * partSize;
+    convert(first, std::min(partSize, pixels - first));
+  });
 }
 
 ColourSpaces::ColourSpaces(const std::string& configPath) {

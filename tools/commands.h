@@ -25,6 +25,7 @@ struct RenderOptions {
   bool keepGoing = false;                    // --keep-going: skip frames that cannot be read
   std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
   std::string backgroundLayer, foregroundLayer, foregroundBLayer;  // empty: the unnamed layer
+  bool onlyLayer = false;  // --only-layer: an OpenEXR output holds the graded layer alone, not the other channels
   std::string saveScenePath;
   bool sceneNamesImages = false;  // --scene-names-images: the saved scene names the image files, holds no pixels
   std::string sizeText;     // "WxH"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -159,4 +160,36 @@ std::vector<int> ExistingFrames(const FramePattern& pattern) {
   }
   std::sort(frames.begin(), frames.end());
   return frames;
+}
+
+std::vector<int> FramesAcrossGaps(const std::vector<int>& existing, const std::string& patternText) {
+  if (existing.size() < 2) return existing;
+  int step = 0;
+  for (std::size_t i = 1; i < existing.size(); ++i) step = std::gcd(step, existing[i] - existing[i - 1]);
+  if (step == 0) return existing;
+  const long long count = (static_cast<long long>(existing.back()) - existing.front()) / step + 1;
+  if (count > static_cast<long long>(kMaxFrames)) {
+    throw UsageError("the frames of \"" + PrintableText(patternText) + "\" on disk (" +
+                         std::to_string(existing.front()) + " to " + std::to_string(existing.back()) + ") span more than " +
+                         std::to_string(kMaxFrames) + " frames",
+                     "give the frames to render with --frames");
+  }
+  std::vector<int> frames;
+  frames.reserve(static_cast<std::size_t>(count));
+  for (long long frame = existing.front(); frame <= existing.back(); frame += step) frames.push_back(static_cast<int>(frame));
+  return frames;
+}
+
+std::string FrameNumbersText(const std::vector<int>& frames, std::size_t longest) {
+  std::string text;
+  std::size_t parts = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::size_t end = i;
+    while (end + 1 < frames.size() && frames[end + 1] == frames[end] + 1) ++end;
+    if (parts++ == longest) return text + ", ...";
+    text += (text.empty() ? "" : ", ") + std::to_string(frames[i]);
+    if (end > i) text += "-" + std::to_string(frames[end]);
+    i = end;
+  }
+  return text;
 }

@@ -29,3 +29,12 @@ std::vector<int> ParseFrameList(const std::string& text);
 // The frames whose files exist, in increasing order: a name matches when its number has exactly the pattern's
 // digits, or more digits without a leading zero.
 std::vector<int> ExistingFrames(const FramePattern& pattern);
+
+// The frames a sequence on disk spans: from its first frame to its last in the step its numbers share (1001,
+// 1003, 1007 step by 2), the frames missing on disk among them, so that a gap is a frame that cannot be read rather
+// than one left out unseen. Throws ToolError (usage) when that is more than kMaxFrames frames.
+std::vector<int> FramesAcrossGaps(const std::vector<int>& existing, const std::string& patternText);
+
+// "3, 5, 1020-1022" for frames in increasing order: runs of consecutive frames as ranges, at most `longest` parts
+// then "...".
+std::string FrameNumbersText(const std::vector<int>& frames, std::size_t longest = 20);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/rgba_image.h"
 
@@ -49,9 +50,21 @@ inline constexpr const char* kColourSpaceTagStandIn = "hwrt:ColorSpace";
 // PNG text chunk of this name; TIFF and JPEG hold it as their description.
 inline constexpr const char* kGradeAttribute = "huewright:grade";
 
+// Every channel of an OpenEXR picture, for an output that grades some of them and carries the rest through as
+// stored (render passes beside the graded layer).
+struct OtherChannels {
+  std::vector<std::string> names;      // every channel of the file, in its order
+  std::vector<OIIO::TypeDesc> types;   // their data formats
+  std::vector<int> graded;             // for each: 0 to 3 where it takes the graded red, green, blue or alpha; -1 carried
+  std::vector<unsigned char> samples;  // the carried channels pixel by pixel, in the file's order and data formats
+  std::size_t pixelBytes = 0;          // of `samples`, a pixel
+};
+
 struct InputPicture {
   RgbaImage image;  // the chosen channels of the data window; grey becomes r = g = b, missing alpha 1
   PictureTraits traits;
+  // Set when asked for and the file is OpenEXR with channels besides the chosen ones (not for grey).
+  std::shared_ptr<const OtherChannels> others;
 };
 
 // Reads the first picture of the file. Channels are found by name: R, G, B and A (or Y and A for grey) of the
@@ -59,8 +72,9 @@ struct InputPicture {
 // names the input in messages ("background image"). Throws ToolError (failure) when the file cannot be read whole,
 // a reader's warning about damaged data included, or holds no such channels (the message lists its layers and
 // names `layerOption`, the option that picks one).
+// With `keepOthers`, the file's other channels come as well (InputPicture::others).
 InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer = "",
-                             const std::string& layerOption = "--layer");
+                             const std::string& layerOption = "--layer", bool keepOthers = false);
 
 // What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
 PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
@@ -107,7 +121,12 @@ class ImageFileWriter {
 
   // Decides the file's layout from the settings and the source's traits and opens it: the source's windows are
   // kept as given (clear them for a picture of another size). Each throws ToolError (failure).
-  void Begin(int width, int height, const PictureTraits& source = {});
+  // With `others` (of a picture of this size) an OpenEXR output holds every channel of the source in its order:
+  // the graded colour and alpha where the source had the chosen ones, the rest as stored.
+  void Begin(int width, int height, const PictureTraits& source = {},
+             std::shared_ptr<const OtherChannels> others = nullptr);
+  // Whether Begin keeps others (OpenEXR outputs).
+  bool HoldsOtherChannels() const;
   // rowCount rows of float RGBA with straight colour, width * 4 floats each, starting where the last call stopped.
   void WriteRows(int firstRow, int rowCount, const float* rgba);
   void Finish();
@@ -126,6 +145,7 @@ class ImageFileWriter {
   void Check(bool ok);
   void CheckReadsBack();
   void WriteBatch();
+  void WriteWithOthers(int firstRow, int rowCount, const float* rgba);
 
   std::string path_;
   OutputSettings settings_;
@@ -135,6 +155,14 @@ class ImageFileWriter {
   bool associated_ = false;
   std::string grade_;
   bool renameColourSpaceTag_ = false;
+  // An output holding the source's other channels: what each of its channels takes.
+  struct OutputChannel {
+    int graded;               // 0 to 3: the graded red, green, blue or alpha; -1: carried
+    std::size_t offset;       // of a carried one, in a pixel of OtherChannels::samples
+    OIIO::TypeDesc type;
+  };
+  std::vector<OutputChannel> layout_;
+  std::shared_ptr<const OtherChannels> others_;
   std::unique_ptr<AtomicOutputFile> file_;
   struct OpenOutput;
   std::unique_ptr<OpenOutput> open_;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -149,13 +151,71 @@ std::string DamageReason(const std::string& message) {
 }
 
 // Rows [firstRow, endRow) (file coordinates) of channels [firstChannel, endChannel) as floats, scanline or tiled.
+// As floats, or (UNKNOWN) each channel in its own data format; OpenEXR's are at most 4 bytes, so a band sized in
+// floats holds either.
 bool ReadBand(OIIO::ImageInput& input, const OIIO::ImageSpec& spec, int firstRow, int endRow, int firstChannel,
-              int endChannel, float* band) {
+              int endChannel, OIIO::TypeDesc format, float* band) {
   if (spec.tile_width > 0) {
     return input.read_tiles(0, 0, spec.x, spec.x + spec.width, firstRow, endRow, spec.z, spec.z + 1, firstChannel,
-                            endChannel, OIIO::TypeDesc::FLOAT, band);
+                            endChannel, format, band);
   }
-  return input.read_scanlines(0, 0, firstRow, endRow, spec.z, firstChannel, endChannel, OIIO::TypeDesc::FLOAT, band);
+  return input.read_scanlines(0, 0, firstRow, endRow, spec.z, firstChannel, endChannel, format, band);
+}
+
+// The layout of every channel for a file whose other channels are kept; nullptr when it has none besides the
+// chosen ones.
+std::shared_ptr<OtherChannels> OthersOf(const OIIO::ImageSpec& spec, const std::array<int, 4>& chosen) {
+  auto others = std::make_shared<OtherChannels>();
+  bool carried = false;
+  for (int c = 0; c < spec.nchannels; ++c) {
+    const OIIO::TypeDesc type = spec.channelformat(c);
+    if (type.size() > sizeof(float)) return nullptr;  // no OpenEXR data format
+    others->names.emplace_back(spec.channel_name(c));
+    others->types.push_back(type);
+    const auto slot = std::find(chosen.begin(), chosen.end(), c);
+    others->graded.push_back(slot == chosen.end() ? -1 : static_cast<int>(slot - chosen.begin()));
+    if (slot == chosen.end()) {
+      carried = true;
+      others->pixelBytes += type.size();
+    }
+  }
+  return carried ? others : nullptr;
+}
+
+// A band of pixels read with every channel in its own data format, parted into the chosen channels as float RGBA
+// (alpha 1 when none is chosen) and the carried ones as stored.
+void SplitNativeBand(const OIIO::ImageSpec& spec, const std::array<int, 4>& chosen, const OtherChannels& others,
+                     const float* band, std::size_t pixels, float* rgba, unsigned char* carried) {
+  std::vector<std::size_t> offsets(static_cast<std::size_t>(spec.nchannels));
+  std::size_t pixelBytes = 0;
+  for (int c = 0; c < spec.nchannels; ++c) {
+    offsets[static_cast<std::size_t>(c)] = pixelBytes;
+    pixelBytes += others.types[static_cast<std::size_t>(c)].size();
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(band);
+  const auto rowBytes = static_cast<OIIO::stride_t>(pixels * pixelBytes);
+  for (int slot = 0; slot < 4; ++slot) {
+    const int c = chosen[static_cast<std::size_t>(slot)];
+    if (c < 0) {
+      for (std::size_t i = 0; i < pixels; ++i) rgba[i * 4 + static_cast<std::size_t>(slot)] = 1.0f;
+      continue;
+    }
+    // One strided channel into one of RGBA; the pixels of a band as a single row.
+    OIIO::convert_image(1, static_cast<int>(pixels), 1, 1, bytes + offsets[static_cast<std::size_t>(c)],
+                        others.types[static_cast<std::size_t>(c)], static_cast<OIIO::stride_t>(pixelBytes), rowBytes,
+                        rowBytes, rgba + slot, OIIO::TypeDesc::FLOAT, 4 * sizeof(float),
+                        static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float)),
+                        static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float)));
+  }
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const unsigned char* pixel = bytes + i * pixelBytes;
+    for (int c = 0; c < spec.nchannels; ++c) {
+      if (others.graded[static_cast<std::size_t>(c)] >= 0) continue;
+      const std::size_t size = others.types[static_cast<std::size_t>(c)].size();
+      std::memcpy(carried, pixel + offsets[static_cast<std::size_t>(c)], size);
+      carried += size;
+    }
+  }
 }
 
 }  // namespace
@@ -209,7 +269,7 @@ PictureTraits ReadPictureTraits(const std::string& path, const std::string& role
 }
 
 InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer,
-                             const std::string& layerOption) {
+                             const std::string& layerOption, bool keepOthers) {
   const std::string described = role + " " + QuotedPath(path);
   QuietStderr quiet;
   OpenPicture open = Open(path, described, layer, layerOption);
@@ -222,9 +282,21 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   RgbaImage& image = picture.image;
   image.width = spec.width;
   image.height = spec.height;
-  const int firstChannel =
-      std::min({chosen.red, chosen.green, chosen.blue, chosen.alpha < 0 ? chosen.red : chosen.alpha});
-  const int endChannel = std::max({chosen.red, chosen.green, chosen.blue, chosen.alpha}) + 1;
+  const std::array<int, 4> chosenChannels = {chosen.red, chosen.green, chosen.blue, chosen.alpha};
+  std::shared_ptr<OtherChannels> others;
+  if (keepOthers && !chosen.grey && open.traits.formatName == "openexr") others = OthersOf(spec, chosenChannels);
+  if (others != nullptr) {
+    try {
+      others->samples.resize(static_cast<std::size_t>(pixelCount) * others->pixelBytes);
+    } catch (const std::bad_alloc&) {
+      throw Failure("not enough memory for " + described, "use a smaller picture, or give --only-layer");
+    }
+  }
+  // All channels as stored when the others come too; else only the span of the chosen ones, as floats.
+  const int firstChannel = others != nullptr ? 0 : std::min({chosen.red, chosen.green, chosen.blue,
+                                                            chosen.alpha < 0 ? chosen.red : chosen.alpha});
+  const int endChannel =
+      others != nullptr ? spec.nchannels : std::max({chosen.red, chosen.green, chosen.blue, chosen.alpha}) + 1;
   const int bandChannels = endChannel - firstChannel;
   // Bands of rows keep the scratch memory small whatever other channels the file holds; whole tiles for tiled files.
   const std::size_t rowFloats = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(bandChannels);
@@ -239,11 +311,18 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   }
   for (int row = 0; row < spec.height; row += bandRows) {
     const int rows = std::min(bandRows, spec.height - row);
-    const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel, band.data());
+    const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel,
+                             others != nullptr ? OIIO::TypeDesc::UNKNOWN : OIIO::TypeDesc::FLOAT, band.data());
     const std::string message = input->geterror();
     if (!ok || !message.empty()) {
       throw InputDamaged("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
                     kDamageFix);
+    }
+    if (others != nullptr) {
+      SplitNativeBand(spec, chosenChannels, *others, band.data(), static_cast<std::size_t>(rows) * spec.width,
+                      image.Pixel(0, row),
+                      others->samples.data() + static_cast<std::size_t>(row) * spec.width * others->pixelBytes);
+      continue;
     }
     float* pixel = image.Pixel(0, row);
     const float* source = band.data();
@@ -267,6 +346,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
       throw InputDamaged("cannot read " + described + ": " + FirstLine(buffer.geterror()), kReadFix);
     }
   }
+  picture.others = std::move(others);
   return picture;
 }
 

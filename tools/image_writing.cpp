@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -243,7 +244,9 @@ ImageFileWriter::~ImageFileWriter() = default;
 std::string ImageFileWriter::Description() const {
   const bool integer = depth_ == uint8 || depth_ == uint16;
   return std::string(format_->name) + " " + DepthName(depth_) + (integer ? "-bit " : " ") +
-         (channels_ == 4 ? (associated_ ? "RGBA premultiplied" : "RGBA") : "RGB");
+         (channels_ == 4 ? (associated_ ? "RGBA premultiplied" : "RGBA") : "RGB") +
+         (layout_.empty() ? "" : ", with " + std::to_string(layout_.size() - static_cast<std::size_t>(channels_)) +
+                                     " other channels kept");
 }
 
 std::string ImageFileWriter::FormatsHelp() {
@@ -273,7 +276,10 @@ std::string ImageFileWriter::FormatsHelp() {
   return help;
 }
 
-void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) {
+bool ImageFileWriter::HoldsOtherChannels() const { return std::string(format_->name) == "openexr"; }
+
+void ImageFileWriter::Begin(int width, int height, const PictureTraits& source,
+                            std::shared_ptr<const OtherChannels> others) {
   depth_ = settings_.depth != formatDefault ? settings_.depth : KeptDepth(*format_, source.depth);
   bool withAlpha = settings_.alpha == OutputSettings::Alpha::asSource ? source.hasAlpha
                                                                       : settings_.alpha == OutputSettings::Alpha::add;
@@ -318,6 +324,43 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source) 
     spec.attribute(format_->namedText ? kGradeAttribute : "ImageDescription", grade_);
   }
   if (withAlpha) spec.alpha_channel = 3;
+  layout_.clear();
+  others_.reset();
+  if (others != nullptr && HoldsOtherChannels()) {
+    // Every channel of the source in its order; the chosen alpha goes when the output holds none, and one is added
+    // after the colour when it holds one the source lacked.
+    std::vector<std::string> names;
+    std::size_t carriedOffset = 0;
+    std::string layer;
+    bool alphaPlaced = false;
+    for (std::size_t c = 0; c < others->names.size(); ++c) {
+      const int graded = others->graded[c];
+      if (graded == 0) layer = others->names[c].substr(0, others->names[c].rfind('.') + 1);
+      if (graded < 0) {
+        layout_.push_back({graded, carriedOffset, others->types[c]});
+        carriedOffset += others->types[c].size();
+      } else if (graded < 3 || withAlpha) {
+        layout_.push_back({graded, 0, DepthType(depth_)});
+        alphaPlaced = alphaPlaced || graded == 3;
+      } else {
+        continue;
+      }
+      names.push_back(others->names[c]);
+    }
+    if (withAlpha && !alphaPlaced) {
+      layout_.push_back({3, 0, DepthType(depth_)});
+      names.push_back(layer + "A");
+    }
+    spec.nchannels = static_cast<int>(layout_.size());
+    spec.channelnames = names;
+    spec.channelformats.clear();
+    spec.alpha_channel = -1;
+    for (std::size_t c = 0; c < layout_.size(); ++c) {
+      spec.channelformats.push_back(layout_[c].type);
+      if (layout_[c].graded == 3) spec.alpha_channel = static_cast<int>(c);
+    }
+    others_ = std::move(others);
+  }
   // Straight colour is written as it is; said so, the writer neither divides nor multiplies by alpha.
   if (!associated_) spec.attribute("oiio:UnassociatedAlpha", 1);
   if (!settings_.compression.empty()) {
@@ -378,6 +421,7 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
     throw Failure("rows of " + QuotedPath(path_) + " arrived out of order", "please report this");
   }
   if (rowCount == 0) return;
+  if (!layout_.empty()) return WriteWithOthers(firstRow, rowCount, rgba);
   OpenOutput& open = *open_;
   const bool floats = depth_ == half || depth_ == float32;
   // Float samples are premultiplied where they wait in the batch; integer ones before they are quantised.
@@ -406,6 +450,45 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
     open.nextRow = firstRow + done;
     if (open.batchRows >= format_->batchRows || open.nextRow == open.height) WriteBatch();
   }
+}
+
+// Rows in the file's own data formats, channel by channel: the graded samples (premultiplied as the format
+// stores them) beside the carried ones, copied as they were read.
+void ImageFileWriter::WriteWithOthers(int firstRow, int rowCount, const float* rgba) {
+  OpenOutput& open = *open_;
+  const std::size_t width = static_cast<std::size_t>(open.width);
+  if (associated_) {
+    open.premultiplied.assign(rgba, rgba + static_cast<std::size_t>(rowCount) * width * 4);
+    Premultiply(open.premultiplied.data(), open.width, rowCount);
+    rgba = open.premultiplied.data();
+  }
+  std::size_t pixelBytes = 0;
+  for (const OutputChannel& channel : layout_) pixelBytes += channel.type.size();
+  const std::size_t pixels = static_cast<std::size_t>(rowCount) * width;
+  open.samples8.resize(pixels * pixelBytes);
+  const unsigned char* carried = others_->samples.data() + static_cast<std::size_t>(firstRow) * width * others_->pixelBytes;
+  const auto rowBytes = static_cast<OIIO::stride_t>(pixels * pixelBytes);
+  const auto rgbaBytes = static_cast<OIIO::stride_t>(pixels * 4 * sizeof(float));
+  std::size_t offset = 0;
+  for (const OutputChannel& channel : layout_) {
+    unsigned char* out = open.samples8.data() + offset;
+    if (channel.graded >= 0) {
+      // One channel of RGBA into its strided place, the rows as one long row.
+      OIIO::convert_image(1, static_cast<int>(pixels), 1, 1, rgba + channel.graded, OIIO::TypeDesc::FLOAT,
+                          4 * sizeof(float), rgbaBytes, rgbaBytes, out, channel.type,
+                          static_cast<OIIO::stride_t>(pixelBytes), rowBytes, rowBytes);
+    } else {
+      const unsigned char* from = carried + channel.offset;
+      for (std::size_t i = 0; i < pixels; ++i, out += pixelBytes, from += others_->pixelBytes) {
+        std::memcpy(out, from, channel.type.size());
+      }
+    }
+    offset += channel.type.size();
+  }
+  QuietStderr quiet;
+  const int y = open.output->spec().y + firstRow;
+  Check(open.output->write_scanlines(y, y + rowCount, 0, OIIO::TypeDesc::UNKNOWN, open.samples8.data()));
+  open.nextRow = firstRow + rowCount;
 }
 
 // All rows of the batch in one call, so that compressing writers (OpenEXR, TIFF's zip) work on several blocks of
@@ -440,7 +523,7 @@ void ImageFileWriter::Finish() {
     Check(open_->output->close());
     open_.reset();
     if (renameColourSpaceTag_ && !RenameExrHeaderAttribute(file_->Descriptor(), kColourSpaceTagStandIn, "oiio:ColorSpace")) {
-      throw Failure("cannot write " + QuotedPath(path_) + ": its colour-space tag could not be set", kWriteFix);
+      throw OutputFailed("cannot write " + QuotedPath(path_) + ": its colour-space tag could not be set", kWriteFix);
     }
     if (!format_->throughProxy) CheckReadsBack();
   }

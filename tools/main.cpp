@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
                             "Layer of the background image to take R, G, B and A (or Y) from, e.g. --layer diffuse "
                             "for diffuse.R, diffuse.G, ... (default: the channels outside any layer)")
       ->type_name("NAME");
+  renderCommand->add_flag("--only-layer", render.onlyLayer,
+                          "Write the graded layer alone; without it an OpenEXR output also carries every other "
+                          "channel of the background through unchanged (names, order, data formats), e.g. "
+                          "--layer diffuse --only-layer");
   renderCommand->add_option("--foreground-layer", render.foregroundLayer,
                             "Layer of the foreground image, e.g. --foreground-layer specular")
       ->type_name("NAME");

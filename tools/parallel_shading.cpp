@@ -12,6 +12,7 @@
 
 #include "interfaces/batch_shading.h"
 #include "sdk/texmap.h"
+#include "tools/shading_pool.h"
 
 int AvailableCores() {
   cpu_set_t set;
@@ -26,6 +27,9 @@ int AvailableCores() {
 namespace {
 
 constexpr int kDeliveryRun = 64;
+// Fewer pixels than this a thread are shaded by fewer threads.
+constexpr long long kPixelsPerThread = 1024;
+constexpr std::chrono::milliseconds kProgressEvery{100};
 
 // The map's own batch shading where it offers one, else EvalColor per pixel, as a host does.
 huewright::IBatchShading* BatchShadingOf(Texmap& map) {
@@ -58,16 +62,18 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
   const long long span = request.spanPixels > 0 ? std::min(request.spanPixels, width) : width;
   const long long spansPerRow = (width + span - 1) / span;
   const long long totalSpans = spansPerRow * height;
-  const int threads = static_cast<int>(std::clamp<long long>(request.threads, 1, std::max(1LL, totalSpans)));
+  // A small request shades on the calling thread alone: waking helpers would take longer than the work.
+  const long long pixels = static_cast<long long>(width) * height;
+  const long long worthwhile = std::min(totalSpans, (pixels + kPixelsPerThread - 1) / kPixelsPerThread);
+  const int threads = static_cast<int>(std::clamp<long long>(request.threads, 1, std::max(1LL, worthwhile)));
 
   huewright::IBatchShading* const batch = BatchShadingOf(map);
   std::atomic<long long> nextSpan{0};
   std::atomic<long long> spansDone{0};
-  std::mutex mutex;
-  std::condition_variable allDone;
-  int threadsFinished = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto lastProgress = start;
 
-  auto shade = [&] {
+  auto shade = [&](int participant) {
     for (;;) {
       const long long spanIndex = nextSpan.fetch_add(1, std::memory_order_relaxed);
       if (spanIndex >= totalSpans) break;
@@ -76,29 +82,18 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
       const int x1 = static_cast<int>(std::min<long long>(x0 + span, width));
       float* out = request.rgbaOut + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
       ShadeRow(map, batch, y, x0, x1, width, height, request.time, out);
-      spansDone.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    ++threadsFinished;
-    allDone.notify_one();
-  };
-
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers.emplace_back(shade);
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (threadsFinished < threads) {
-      allDone.wait_for(lock, std::chrono::milliseconds(100), [&] { return threadsFinished == threads; });
-      if (progress && threadsFinished < threads) {
-        lock.unlock();
-        progress(static_cast<double>(spansDone.load(std::memory_order_relaxed)) / static_cast<double>(totalSpans));
-        lock.lock();
+      const long long done = spansDone.fetch_add(1, std::memory_order_relaxed) + 1;
+      // The calling thread reports progress between its spans.
+      if (participant == 0 && progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastProgress >= kProgressEvery) {
+          lastProgress = now;
+          progress(static_cast<double>(done) / static_cast<double>(totalSpans));
+        }
       }
     }
-  }
-  for (std::thread& worker : workers) worker.join();
+  };
+  ShadingPool::Shared().Run(threads, shade);
   const auto end = std::chrono::steady_clock::now();
   return {std::chrono::duration<double>(end - start).count(), threads};
 }
@@ -125,6 +120,14 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
   int nextRow = 0;                      // the next row a worker may claim
   int deliveredRows = 0;                // rows before this one have been handed over
   bool stop = false;
+  auto stopAll = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    roomAhead.notify_all();
+    rowShaded.notify_all();
+  };
 
   auto shade = [&] {
     std::unique_lock<std::mutex> lock(mutex);
@@ -138,29 +141,22 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
       ++nextRow;
       const std::size_t slot = static_cast<std::size_t>(y % window);
       lock.unlock();
-      ShadeRow(map, batch, y, 0, width, width, height, request.time, ring.data() + slot * rowFloats);
+      try {
+        ShadeRow(map, batch, y, 0, width, width, height, request.time, ring.data() + slot * rowFloats);
+      } catch (...) {
+        stopAll();
+        throw;
+      }
       lock.lock();
       rowReady[slot] = 1;
       rowShaded.notify_one();
     }
   };
 
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers.emplace_back(shade);
-  auto stopWorkers = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    roomAhead.notify_all();
-    for (std::thread& worker : workers) worker.join();
-  };
-
-  try {
+  // The calling thread hands the rows over while the pool's threads shade them.
+  auto handOver = [&] {
     std::unique_lock<std::mutex> lock(mutex);
-    while (deliveredRows < height) {
+    while (deliveredRows < height && !stop) {
       const std::size_t first = static_cast<std::size_t>(deliveredRows % window);
       // The run of ready rows from here, up to the end of the ring (it is handed over in one piece); it waits for
       // a run of minimumRun rows where there are that many left before the ring's end.
@@ -171,7 +167,7 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
       }
       const int wanted = std::min({minimumRun, height - deliveredRows, window - static_cast<int>(first)});
       if (count < wanted) {
-        rowShaded.wait_for(lock, std::chrono::milliseconds(100));
+        rowShaded.wait_for(lock, kProgressEvery);
         if (progress) {
           const double fraction = static_cast<double>(deliveredRows) / static_cast<double>(height);
           lock.unlock();
@@ -188,11 +184,21 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
       deliveredRows += count;
       roomAhead.notify_all();
     }
-  } catch (...) {
-    stopWorkers();
-    throw;
-  }
-  stopWorkers();
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  ShadingPool::Shared().Run(threads + 1, [&](int participant) {
+    if (participant > 0) {
+      shade();
+      return;
+    }
+    try {
+      handOver();
+    } catch (...) {
+      stopAll();
+      throw;
+    }
+  });
   const auto end = std::chrono::steady_clock::now();
   return {std::chrono::duration<double>(end - start).count(), threads};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shading a picture with one map on many threads, as the host's render threads do: spans of pixels are handed
-// out through an atomic counter, each thread shades with its own context, and nothing is written into the map.
+// out through an atomic counter to the process's shading pool, each thread shades with its own context, and
+// nothing is written into the map. A small request (a colour or a few) is shaded on the calling thread alone.
 
 #include <functional>
 

@@ -70,7 +70,7 @@ int RunRender(const RenderOptions& options) {
   const RenderViewSettings view = ParseRenderView(options.view);
   PictureSize size = sizeGiven ? ParseSizeOption(options.sizeText) : PictureSize{};
   const int threads = ParseThreadsOption(options.threadsText);
-  const FrameInputs inputs = FrameInputsOf(options);
+  FrameInputs inputs = FrameInputsOf(options);
   for (const FrameInput* input : {&inputs.background, &inputs.foreground, &inputs.foregroundB}) {
     // A batch's backgrounds are several, so no one of them is the background path.
     const bool batchBackgrounds = input == &inputs.background && !options.backgroundPaths.empty();
@@ -97,6 +97,7 @@ int RunRender(const RenderOptions& options) {
                     {options.setup.scenePath, "the scene"}},
                    options.force);
   ImageFileWriter writer(options.outputPath, ParseOutputSettings(options));
+  inputs.background.keepOthers = !options.onlyLayer && writer.HoldsOtherChannels();
 
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();

@@ -36,12 +36,14 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const Col
   for (const Slot& slot : SlotsOf(inputs)) {
     if (slot.input.path.empty()) continue;
     const std::string role = std::string(slot.role) + " \"" + slot.input.path + "\"";
-    InputPicture picture = ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption);
+    InputPicture picture =
+        ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption, slot.input.keepOthers);
     if (colour != nullptr) colour->ToGradingSpace(picture, role, threads);
     if (slot.slot == 0) {
       source.traits = picture.traits;
       source.width = picture.image.width;
       source.height = picture.image.height;
+      source.others = std::move(picture.others);
     }
     InstallImage(map, slot.slot, std::move(picture.image), role, inputs.namedInScene ? slot.input.path : std::string());
   }
@@ -76,7 +78,10 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   shading.threads = request.threads;
   const std::size_t rowBytes = static_cast<std::size_t>(request.width) * 4 * sizeof(float);
   const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
-  writer.Begin(request.width, request.height, traits);
+  // The other channels belong to the source's pixels: a picture of another size, or a view, holds none of them.
+  const bool sameSize = request.width == source.width && request.height == source.height;
+  writer.Begin(request.width, request.height, traits,
+               sameSize && request.shaded == nullptr ? source.others : nullptr);
   const bool convert = request.outputConversion != nullptr && !request.outputConversion->IsIdentity();
   std::vector<float> converted;
   ShadingResult result;

@@ -2,6 +2,7 @@
 // One frame of a render, in the steps a command puts together: the input images into the map, then the map shaded
 // and streamed into an output picture file.
 
+#include <memory>
 #include <string>
 
 #include "sdk/max_types.h"
@@ -16,6 +17,7 @@ struct FrameInput {
   std::string path;                     // empty: the input keeps what the map has
   std::string layer;                    // empty: the unnamed layer
   std::string layerOption = "--layer";  // named in messages about a missing layer
+  bool keepOthers = false;              // the file's other channels come too, for the output (OpenEXR)
 };
 
 struct FrameInputs {
@@ -27,6 +29,7 @@ struct FrameInputs {
 struct FrameSource {
   PictureTraits traits;       // the chart's when no background image was read
   int width = 0, height = 0;  // 0: no background image was read
+  std::shared_ptr<const OtherChannels> others;  // the background's channels besides the graded ones, when kept
 };
 
 // Reads the given images (converted into the grading space on `threads` when `colour` asks for it) and makes them

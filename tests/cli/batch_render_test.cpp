@@ -139,6 +139,42 @@ TEST(BatchRender, AMissingOrBrokenFrameStopsTheBatchOrIsSkippedWithKeepGoing) {
             (std::vector<std::string>{"g.0001.png", "g.0002.png", "g.0004.png"}));
 }
 
+TEST(BatchRender, GapsOnDiskAreFramesThatAreMissingAndAStaleOutputIsNamed) {
+  ScratchFolder folder;
+  WriteFrames(folder, 7);
+  // An earlier run wrote frames 1 to 7; frames 3 and 6 have gone since.
+  const ToolRun earlier = RunTool({"render", "--quiet", "--background", folder.Path("in/f.####.png"), "-o",
+                                   folder.Path("out/g.####.png")});
+  ASSERT_EQ(earlier.exitStatus, 0) << earlier.err;
+  const std::string earlierThird = ReadTextFile(folder.Path("out/g.0003.png"));
+  std::filesystem::remove(folder.Path("in/f.0003.png"));
+  std::filesystem::remove(folder.Path("in/f.0006.png"));
+  std::filesystem::remove(folder.Path("out/g.0006.png"));
+  const std::vector<std::string> base = {"render",  "--quiet", "--set", "inputGamma=0.7", "--background",
+                                         folder.Path("in/f.####.png"), "-o", folder.Path("out/g.####.png")};
+  const ToolRun stopped = RunTool(base);
+  EXPECT_EQ(stopped.exitStatus, 3);  // an input is missing
+  EXPECT_NE(stopped.err.find("frame 3: no background image"), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.err.find("(2 of 7 frames miss an input: 3, 6)"), std::string::npos) << stopped.err;
+  EXPECT_EQ(ReadTextFile(folder.Path("out/g.0003.png")), earlierThird);
+
+  std::vector<std::string> going = base;
+  going.push_back("--keep-going");
+  const ToolRun run = RunTool(going);
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.err.find("2 of 7 frames failed and were skipped (3, 6); an earlier run's output remains for 1 of "
+                         "them (\"" + folder.Path("out/g.0003.png") + "\")"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("frame 3: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("frame skipped, and \"" + folder.Path("out/g.0003.png") + "\" is still the output of an earlier run"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("frame 6: "), std::string::npos) << run.err;
+  EXPECT_EQ(FilesIn(folder.Path("out")), (std::vector<std::string>{"g.0001.png", "g.0002.png", "g.0003.png",
+                                                                    "g.0004.png", "g.0005.png", "g.0007.png"}));
+}
+
 TEST(BatchRender, HostTimeFollowsTheFrameNumber) {
   ScratchFolder folder;
   // blend fades from 0 at time 0 to 1 at time 4800; with the foreground's channels the chart fades to red.

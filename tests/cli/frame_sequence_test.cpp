@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "tests/cli/scratch_folder.h"
 #include "tools/batch_plan.h"
@@ -80,6 +82,32 @@ TEST(FramePattern, ExistingFramesMatchThePaddingAndTheNameAroundIt) {
   EXPECT_EQ(Joined(ExistingFrames(*FindFramePattern(folder.Path("shot.####.exr")))), "1,2,12345");
   EXPECT_EQ(Joined(ExistingFrames(*FindFramePattern(folder.Path("shot.%03d.exr")))), "1,12345");
   EXPECT_EQ(Joined(ExistingFrames(*FindFramePattern(folder.Path("none.####.exr")))), "");
+}
+
+TEST(FramePattern, ASequenceOnDiskSpansItsGapsInTheStepItsFramesShare) {
+  const struct {
+    std::vector<int> existing;
+    const char* frames;
+    const char* text;  // of the frames missing on disk
+  } cases[] = {
+      {{}, "", ""},
+      {{7}, "7", ""},
+      {{1001, 1002, 1004, 1005, 1008}, "1001,1002,1003,1004,1005,1006,1007,1008", "1003, 1006-1007"},
+      {{10, 30, 50, 90}, "10,30,50,70,90", "70"},  // every 20th frame: 70 is the gap, not 11 to 89
+      {{1, 3, 4}, "1,2,3,4", "2"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int> frames = FramesAcrossGaps(c.existing, "shot.####.exr");
+    EXPECT_EQ(Joined(frames), c.frames);
+    std::vector<int> missing;
+    std::set_difference(frames.begin(), frames.end(), c.existing.begin(), c.existing.end(), std::back_inserter(missing));
+    EXPECT_EQ(FrameNumbersText(missing), c.text);
+  }
+  EXPECT_NE(UsageMessage([] { FramesAcrossGaps({1, 2, 5000000}, "shot.####.exr"); }).find("span more than 1000000 frames"),
+            std::string::npos);
+  std::vector<int> many;
+  for (int frame = 0; frame < 60; frame += 2) many.push_back(frame);
+  EXPECT_EQ(FrameNumbersText(many, 3), "0, 2, 4, ...");
 }
 
 TEST(BatchPlan, PatternsFoldersAndListsBecomeFramesWithInputsAndOutputs) {

@@ -82,9 +82,9 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
   EXPECT_NE(wrongLayer.err.find("diffuse, specular"), std::string::npos) << wrongLayer.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.exr")));
 
-  // Each layer is its own colours, red taken from R whatever the channels' order in the file.
+  // Each layer is its own colours, red taken from R whatever the channels' order in the file (written alone).
   for (const auto& [layer, red] : {std::pair{"diffuse", 0.1f}, std::pair{"specular", 0.7f}}) {
-    const ToolRun run = RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", layer, "-o",
+    const ToolRun run = RunTool({"render", "--background", folder.Path("layers.exr"), "--layer", layer, "--only-layer", "-o",
                                  folder.Path("out.exr"), "--set", "map2Enabled=0", "--set", "map3Enabled=0"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const StoredPicture out = ReadStored(folder.Path("out.exr"));
