@@ -1,9 +1,8 @@
-#define HUEWRIGHT_LANES lanes_baseline
+#include "engine/batch_kernel_body.h"
 #include "engine/batch_kernels.h"
-#include "engine/lane_stages.h"
 
 namespace huewright {
 
-BatchKernel BaselineBatchKernel() { return {lanes_baseline::kLaneCount, &lanes_baseline::EvalRun}; }
+BatchKernel BaselineBatchKernel() { return {"baseline", lanes::kLaneCount, &lanes::EvalRun}; }
 
 }  // namespace huewright

@@ -3,10 +3,9 @@
 namespace huewright {
 
 void ApplyBlend(AColor& workColor, const AColor& background, const PreparedGrade& grade) {
-  if (!grade.blend.acts) return;
-  const AColor scaledWork = workColor * grade.blend.weight;
-  const AColor scaledBackground = background * grade.blend.backgroundWeight;
-  workColor = scaledWork + scaledBackground;
+  lanes::ColorOf<float> work = lanes::AsLanes(workColor);
+  ApplyBlend(work, lanes::AsLanes(background), grade);
+  workColor = lanes::AsAColor(work);
 }
 
 void ApplyBlend(AColor& workColor, const AColor& background, const ShadingParams& params) {

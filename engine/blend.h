@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/color.h"
+#include "engine/color_of.h"
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
 
@@ -12,4 +13,15 @@ namespace huewright {
 void ApplyBlend(AColor& workColor, const AColor& background, const PreparedGrade& grade);
 void ApplyBlend(AColor& workColor, const AColor& background, const ShadingParams& params);
 
+namespace lanes {
+namespace {
+
+template <class V>
+inline void ApplyBlend(ColorOf<V>& c, const ColorOf<V>& background, const PreparedGrade& grade) {
+  if (!grade.blend.acts) return;
+  c = c * V(grade.blend.weight) + background * V(grade.blend.backgroundWeight);
+}
+
+}  // namespace
+}  // namespace lanes
 }  // namespace huewright

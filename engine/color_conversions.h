@@ -1,8 +1,13 @@
 #pragma once
 
+#include <limits>
+#include <type_traits>
+
 #include "engine/color.h"
+#include "engine/color_of.h"
 
 // Pure conversions between RGB and the cylindrical models. Hue is a fraction of a turn; alpha passes through.
+// Written once over lanes (ColorOf<V>); the AColor entry points are the one-sample form.
 
 namespace huewright {
 
@@ -14,7 +19,6 @@ AColor RgbToHls(AColor c);  // (hue, lightness, saturation, alpha)
 AColor HlsToRgb(AColor c);  // from (hue, lightness, saturation, alpha)
 AColor RgbToHsv(AColor c);  // (hue, saturation, value, alpha)
 AColor HsvToRgb(AColor c);  // from (hue, saturation, value, alpha)
-float HueToChannel(float m1, float m2, float h);
 
 // RgbToHls and RgbToHsv of one colour, each bit for bit the same as alone; the extremes and the hue, which the
 // two share, are found once.
@@ -26,5 +30,186 @@ HlsAndHsv RgbToHlsAndHsv(AColor c);
 
 // The lightness component of RgbToHls alone, bit for bit the same value.
 float HlsLightness(const AColor& c);
+
+namespace lanes {
+namespace {
+
+template <class V>
+struct ExtremesOf {
+  V max;
+  V min;
+};
+
+// A not-a-number red makes both extremes not-a-number; one in green or blue drops out of the comparisons.
+template <class V>
+inline ExtremesOf<V> FindExtremes(const ColorOf<V>& c) {
+  V max = c.r;
+  max = Select(c.g > max, c.g, max);
+  max = Select(c.b > max, c.b, max);
+  V min = c.r;
+  min = Select(c.g < min, c.g, min);
+  min = Select(c.b < min, c.b, min);
+  return {max, min};
+}
+
+// Used only where delta is not 0. All three candidates are formed and one is picked.
+template <class V>
+inline V HueFromExtremes(const ColorOf<V>& c, const V& max, const V& delta) {
+  const V dR = ((max - c.r) / 6.0f + delta / 2.0f) / delta;
+  const V dG = ((max - c.g) / 6.0f + delta / 2.0f) / delta;
+  const V dB = ((max - c.b) / 6.0f + delta / 2.0f) / delta;
+  const V fromRed = dB - dG;
+  const V fromGreen = kOneThird + dR - dB;
+  const V fromBlue = kTwoThirds + dG - dR;
+  // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
+  V hue = Select(c.b == max, fromBlue, V(std::numeric_limits<float>::quiet_NaN()));
+  hue = Select(c.g == max, fromGreen, hue);
+  hue = Select(c.r == max, fromRed, hue);  // ties go to the earlier channel
+  hue = Select(hue < 0.0f, hue + 1.0f, hue);
+  hue = Select(hue > 1.0f, hue - 1.0f, hue);
+  return hue;
+}
+
+template <class V>
+inline V HlsLightness(const ColorOf<V>& c) {
+  const ExtremesOf<V> e = FindExtremes(c);
+  return (e.max + e.min) / 2.0f;
+}
+
+template <class V>
+inline V HlsSaturationOf(const ExtremesOf<V>& e, const V& delta, const V& lightness) {
+  const V denominator = Select(lightness < 0.5f, e.max + e.min, 2.0f - e.max - e.min);
+  return delta / denominator;
+}
+
+template <class V>
+inline ColorOf<V> RgbToHls(const ColorOf<V>& c) {
+  const ExtremesOf<V> e = FindExtremes(c);
+  const V delta = e.max - e.min;
+  const V lightness = (e.max + e.min) / 2.0f;
+  const MaskOf<V> grey = delta == 0.0f;
+  if (All(grey)) return {V(0.0f), lightness, V(0.0f), c.a};
+  return {Select(grey, V(0.0f), HueFromExtremes(c, e.max, delta)), lightness,
+          Select(grey, V(0.0f), HlsSaturationOf(e, delta, lightness)), c.a};
+}
+
+template <class V>
+inline ColorOf<V> RgbToHsv(const ColorOf<V>& c) {
+  const ExtremesOf<V> e = FindExtremes(c);
+  const V delta = e.max - e.min;
+  const MaskOf<V> grey = delta == 0.0f;
+  if (All(grey)) return {V(0.0f), V(0.0f), e.max, c.a};
+  return {Select(grey, V(0.0f), HueFromExtremes(c, e.max, delta)), Select(grey, V(0.0f), delta / e.max), e.max,
+          c.a};
+}
+
+template <class V>
+struct HlsAndHsvOf {
+  ColorOf<V> hls;
+  ColorOf<V> hsv;
+};
+
+template <class V>
+inline HlsAndHsvOf<V> RgbToHlsAndHsv(const ColorOf<V>& c) {
+  const ExtremesOf<V> e = FindExtremes(c);
+  const V delta = e.max - e.min;
+  const V lightness = (e.max + e.min) / 2.0f;
+  const MaskOf<V> grey = delta == 0.0f;
+  if (All(grey)) return {{V(0.0f), lightness, V(0.0f), c.a}, {V(0.0f), V(0.0f), e.max, c.a}};
+  const V hue = Select(grey, V(0.0f), HueFromExtremes(c, e.max, delta));
+  return {{hue, lightness, Select(grey, V(0.0f), HlsSaturationOf(e, delta, lightness)), c.a},
+          {hue, Select(grey, V(0.0f), delta / e.max), e.max, c.a}};
+}
+
+template <class V>
+inline V HueToChannel(const V& m1, const V& m2, V h) {
+  h = Select(h < 0.0f, h + 1.0f, h);
+  h = Select(h > 1.0f, h - 1.0f, h);
+  // Every branch's value is formed and the first that holds is picked.
+  const V rising = m1 + (m2 - m1) * 6.0f * h;
+  const V falling = m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
+  V channel = Select(3.0f * h < 2.0f, falling, m1);
+  channel = Select(2.0f * h < 1.0f, m2, channel);
+  channel = Select(6.0f * h < 1.0f, rising, channel);
+  return channel;
+}
+
+template <class V>
+inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
+  const V& hue = c.r;
+  const V& lightness = c.g;
+  const V& saturation = c.b;
+  const MaskOf<V> grey = saturation == 0.0f;
+  if (All(grey)) return {lightness, lightness, lightness, c.a};
+  const V m2 =
+      Select(lightness <= 0.5f, lightness * (1.0f + saturation), (lightness + saturation) - saturation * lightness);
+  const V m1 = 2.0f * lightness - m2;
+  return {Select(grey, lightness, HueToChannel(m1, m2, V(hue + kOneThird))),
+          Select(grey, lightness, HueToChannel(m1, m2, hue)),
+          Select(grey, lightness, HueToChannel(m1, m2, V(hue - kOneThird))), c.a};
+}
+
+// The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats.
+template <class V, class S>
+inline ColorOf<V> HsvRow(const S& sector, const V& value, const V& p, const V& q, const V& t, const V& alpha) {
+  const MaskOf<V> s0 = MaskOf<V>(sector == S(0)), s1 = MaskOf<V>(sector == S(1)), s2 = MaskOf<V>(sector == S(2));
+  const MaskOf<V> s3 = MaskOf<V>(sector == S(3)), s4 = MaskOf<V>(sector == S(4)), s5 = MaskOf<V>(sector == S(5));
+  return {Select(s0 || s5, value, Select(s1, q, Select(s4, t, p))),
+          Select(s1 || s2, value, Select(s3, q, Select(s0, t, p))),
+          Select(s3 || s4, value, Select(s5, q, Select(s2, t, p))), alpha};
+}
+
+template <class V>
+inline ColorOf<V> HsvToRgb(const ColorOf<V>& c) {
+  const V& hue = c.r;
+  const V& saturation = c.g;
+  const V& value = c.b;
+  const MaskOf<V> grey = saturation == 0.0f;
+  if (All(grey)) return {value, value, value, c.a};
+  const V h6 = 6.0f * hue;
+  // The sector is the whole part of h6 taken modulo 6: truncation toward zero puts (-1, 0) in sector 0 with a
+  // negative fraction, and a hue of exactly 1 (sector 6) gives the colour of hue 0. Far out of range whole turns
+  // change nothing and the fraction is kept; not-a-number and infinite hues use sector 0 (their fraction is
+  // not-a-number anyway). Only a float in (-1, 12) is ever converted to an integer.
+  const MaskOf<V> nearby = h6 > -1.0f && h6 < 12.0f;
+  const auto farSector = [](const V& whole) {
+    V sector = Fmod(whole, V(6.0f));  // exact, an integer in (-6, 6)
+    sector = Select(sector < 0.0f, V(sector + 6.0f), sector);
+    return Select(IsFinite(whole), sector, V(0.0f));
+  };
+  const auto row = [&](const auto& sector, const V& f) {
+    const V p = value * (1.0f - saturation);
+    const V q = value * (1.0f - saturation * f);
+    const V t = value * (1.0f - saturation * (1.0f - f));
+    const ColorOf<V> rgb = HsvRow(sector, value, p, q, t, c.a);
+    return ColorOf<V>{Select(grey, value, rgb.r), Select(grey, value, rgb.g), Select(grey, value, rgb.b), c.a};
+  };
+  if constexpr (std::is_same_v<V, float>) {
+    // One sample picks its row by an integer sector: compares of integers cost the per-sample path much less
+    // than compares of floats.
+    if (nearby) {
+      const int whole = static_cast<int>(h6);
+      return row(whole >= 6 ? whole - 6 : whole, h6 - static_cast<float>(whole));
+    }
+    const float whole = Trunc(h6);
+    return row(static_cast<int>(farSector(whole)), h6 - whole);
+  } else {
+    // Lanes keep the sector in floats; adding 0 turns trunc's -0 of (-1, 0) into the +0 an integer would give.
+    const V whole = Trunc(h6);
+    const V nearbyWhole = whole + 0.0f;
+    V sector = Select(nearbyWhole >= 6.0f, V(nearbyWhole - 6.0f), nearbyWhole);
+    V f = h6 - nearbyWhole;
+    if (!All(nearby)) {
+      sector = Select(nearby, sector, farSector(whole));
+      f = Select(nearby, f, V(h6 - whole));
+    }
+    return row(sector, f);
+  }
+}
+
+}  // namespace
+}  // namespace lanes
+
+using lanes::HueToChannel;
 
 }  // namespace huewright

@@ -2,27 +2,39 @@
 
 #include <algorithm>
 #include <array>
-
-#include "engine/batch_kernels.h"
+#include <cstdlib>
+#include <string_view>
 
 namespace huewright {
 namespace {
-
-const BatchKernel& TheKernel() {
-  static const BatchKernel kernel = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
-                                        ? Avx512BatchKernel()
-                                    : __builtin_cpu_supports("avx2") ? Avx2BatchKernel()
-                                                                     : BaselineBatchKernel();
-  return kernel;
-}
 
 constexpr std::size_t kMostLanes = 16;
 
 }  // namespace
 
-void EvalChannelsBatch(const AColor* background, const AColor* foreground, const AColor* foregroundB,
-                       std::size_t count, const PreparedGrade& grade, AColor* out) {
-  const BatchKernel& kernel = TheKernel();
+std::vector<BatchKernel> RunnableBatchKernels() {
+  std::vector<BatchKernel> kernels{BaselineBatchKernel()};
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
+  return kernels;
+}
+
+const BatchKernel& ChosenBatchKernel() {
+  static const BatchKernel kernel = [] {
+    const std::vector<BatchKernel> runnable = RunnableBatchKernels();
+    const char* wanted = std::getenv("HUEWRIGHT_BATCH_KERNEL");
+    if (wanted != nullptr) {
+      for (const BatchKernel& k : runnable) {
+        if (std::string_view(k.name) == wanted) return k;
+      }
+    }
+    return runnable.back();
+  }();
+  return kernel;
+}
+
+void EvalChannelsBatch(const BatchKernel& kernel, const AColor* background, const AColor* foreground,
+                       const AColor* foregroundB, std::size_t count, const PreparedGrade& grade, AColor* out) {
   const std::size_t whole = count - count % kernel.laneCount;
   if (whole > 0) kernel.run(background, foreground, foregroundB, whole, grade, out);
   if (whole == count) return;
@@ -38,6 +50,11 @@ void EvalChannelsBatch(const AColor* background, const AColor* foreground, const
   kernel.run(tailBackground.data(), tailForeground.data(), tailForegroundB.data(), kernel.laneCount, grade,
              tailOut.data());
   std::copy_n(tailOut.begin(), left, out + whole);
+}
+
+void EvalChannelsBatch(const AColor* background, const AColor* foreground, const AColor* foregroundB,
+                       std::size_t count, const PreparedGrade& grade, AColor* out) {
+  EvalChannelsBatch(ChosenBatchKernel(), background, foreground, foregroundB, count, grade, out);
 }
 
 }  // namespace huewright

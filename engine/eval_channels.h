@@ -1,11 +1,20 @@
 #pragma once
 
+#include "engine/blend.h"
+#include "engine/channel_stages.h"
 #include "engine/color.h"
+#include "engine/color_conversions.h"
+#include "engine/color_of.h"
+#include "engine/global_stages.h"
+#include "engine/levels.h"
+#include "engine/master_stage.h"
 #include "engine/prepared_grade.h"
+#include "engine/range_stages.h"
 #include "engine/shading_params.h"
 
 // The colour engine's entry: one output colour from three resolved input colours and the settings. Re-entrant;
-// reads only its arguments and writes nothing else.
+// reads only its arguments and writes nothing else. The pipeline is written once over lanes; EvalChannels is
+// its one-sample form and the batch kernels its vector forms.
 
 namespace huewright {
 
@@ -22,4 +31,42 @@ AColor EvalChannels(const AColor& background, const AColor& foreground, const AC
 float RangeLightness(const AColor& background, const AColor& foreground, const AColor& foregroundB,
                      const PreparedGrade& grade);
 
+namespace lanes {
+namespace {
+
+// The channel and global stages: the working colour the levels and the ranges start from.
+template <class V>
+inline ColorOf<V> CombineInputs(const ColorOf<V>& background, const ColorOf<V>& foreground,
+                                const ColorOf<V>& foregroundB, const PreparedGrade& grade) {
+  if (grade.channelsPassBackground) return background;  // the default settings select the background itself
+  const ShadingParams& params = grade.params;
+  ColorOf<V> workColor = ApplyGlobalOp(background, SelectChannels(background, foreground, foregroundB, params), params);
+  OverrideComponents(workColor, background, foreground, foregroundB, params);
+  RevertWorkingMode(workColor, params);
+  RestorePassThrough(workColor, background, params);
+  return workColor;
+}
+
+template <class V>
+inline ColorOf<V> EvalStages(const ColorOf<V>& background, const ColorOf<V>& foreground,
+                             const ColorOf<V>& foregroundB, const PreparedGrade& grade) {
+  ColorOf<V> workColor = CombineInputs(background, foreground, foregroundB, grade);
+
+  // Taken once, before the levels, so the levels never move a point from one tonal range to another.
+  const V rangeLightness = HlsLightness(workColor);
+  ApplyLevels(workColor, grade);
+
+  const RangeWeightsOf<V> weights = WeighRanges(rangeLightness, grade.shape);
+  ApplyRangeTint(ToneRange::Shadows, workColor, rangeLightness, grade, weights);
+  ApplyRangeTint(ToneRange::Midtones, workColor, rangeLightness, grade, weights);
+  ApplyRangeTint(ToneRange::Highlights, workColor, rangeLightness, grade, weights);
+  ApplyRangeHueSaturation(workColor, grade, weights);
+
+  ApplyMasterAdjustments(workColor, grade);
+  ApplyBlend(workColor, background, grade);
+  return workColor;
+}
+
+}  // namespace
+}  // namespace lanes
 }  // namespace huewright

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/color.h"
+#include "engine/color_of.h"
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
+#include "engine/tone_helpers.h"
 
 // Master tint, hue offset and saturation multiplier over the whole colour.
 
@@ -11,4 +13,22 @@ namespace huewright {
 void ApplyMasterAdjustments(AColor& workColor, const PreparedGrade& grade);
 void ApplyMasterAdjustments(AColor& workColor, const ShadingParams& params);
 
+namespace lanes {
+namespace {
+
+template <class V>
+inline void ApplyMasterAdjustments(ColorOf<V>& c, const PreparedGrade& grade) {
+  const MasterAdjustments& m = grade.master;
+  if (!m.acts) return;
+  c = ApplyTintStep(c, TintStepOf<V>{.hue = m.tintHue,
+                                     .saturationScale = m.saturation,
+                                     .weight = V(m.strength),
+                                     .hueOffset = m.hueOffset,
+                                     .turnsHue = true});
+  // A multiplier of exactly 1 still takes the trip through HLS.
+  c = m.desaturates ? DesaturateToLuma(c, V(m.saturation)) : ScaleSaturationHls(c, V(m.saturation));
+}
+
+}  // namespace
+}  // namespace lanes
 }  // namespace huewright

@@ -9,7 +9,7 @@ namespace {
 
 PreparedRange PrepareRange(float tintHue, float strength, float hueOffset, float saturation, float hueTurn) {
   return {.tintActs = !TintSettingsNeutral(strength, saturation, hueOffset),
-          .tintHue = LimitTintHue(tintHue),
+          .tintHue = lanes::LimitTintHue(tintHue),
           .tintStrength = strength,
           .saturation = saturation,
           .hueTurn = hueTurn};
@@ -43,16 +43,16 @@ PreparedGrade PrepareGrade(const ShadingParams& p) {
   // The hue guards differ by range: shadows and highlights turn only for an offset above 0, the midtones for any
   // offset below 1 (a negative one turns backward by way of the wrap).
   grade.shadows = PrepareRange(p.lowTintValue, p.lowTintStrength, p.lowHueValue, p.lowSatValue,
-                               p.lowHueValue > 0.0f ? WrapHue(p.lowHueValue) : 0.0f);
+                               p.lowHueValue > 0.0f ? lanes::WrapHue(p.lowHueValue) : 0.0f);
   grade.midtones = PrepareRange(p.midTintValue, p.midTintStrength, p.midHueValue, p.midSatValue,
-                                p.midHueValue < 1.0f ? WrapHue(p.midHueValue) : 0.0f);
+                                p.midHueValue < 1.0f ? lanes::WrapHue(p.midHueValue) : 0.0f);
   grade.highlights = PrepareRange(p.highlightTintValue, p.highlightTintStrength, p.highlightHueValue,
                                   p.highlightSatValue,
-                                  p.highlightHueValue > 0.0f ? WrapHue(p.highlightHueValue) : 0.0f);
+                                  p.highlightHueValue > 0.0f ? lanes::WrapHue(p.highlightHueValue) : 0.0f);
 
   grade.master = {.acts = !TintSettingsNeutral(p.masterTintStrength, p.satMultMaster, p.hueOffsetMaster),
                   .desaturates = p.satMultMaster < 1.0f,
-                  .tintHue = LimitTintHue(p.masterTintValue),
+                  .tintHue = lanes::LimitTintHue(p.masterTintValue),
                   .strength = p.masterTintStrength,
                   .hueOffset = p.hueOffsetMaster,
                   .saturation = p.satMultMaster};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/color.h"
+#include "engine/color_of.h"
 #include "engine/prepared_grade.h"
 #include "engine/shading_params.h"
+#include "engine/stage_power.h"
 #include "engine/tone_enums.h"
 #include "engine/tone_helpers.h"
 
@@ -32,4 +34,113 @@ void ApplyRangeTint(ToneRange range, AColor& workColor, float lightness, const S
 void ApplyRangeHueSaturation(AColor& workColor, const PreparedGrade& grade, const RangeWeights& weights);
 void ApplyRangeHueSaturation(AColor& workColor, float lightness, const ShadingParams& params);
 
+namespace lanes {
+namespace {
+
+template <class V>
+struct RangeWeightsOf {
+  V shadows;
+  V midtones;
+  V highlights;
+
+  const V& Of(ToneRange range) const {
+    switch (range) {
+      case ToneRange::Shadows: return shadows;
+      case ToneRange::Highlights: return highlights;
+      default: return midtones;
+    }
+  }
+};
+
+// 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
+template <class V>
+inline V EdgeWeight(const V& distance, float exponent) {
+  if (exponent == 1.0f) {
+    // The power is the distance itself. The clamps are written as min and max in the operand order that keeps
+    // a not-a-number distance, so the compiler may use the processor's min and max.
+    const V weight = Select(1.0f < distance, V(1.0f), distance);
+    return Select(0.0f > weight, V(0.0f), weight);
+  }
+  const MaskOf<V> below = distance < 0.0f;
+  if (All(below)) return V(0.0f);
+  const V powered = RaisePower(distance, exponent);
+  return Select(below, V(0.0f), Select(powered >= 1.0f, V(1.0f), powered));
+}
+
+template <class V>
+inline RangeWeightsOf<V> WeighRanges(const V& lightness, const RangeShape& shape) {
+  const V shadowsDistance = (-1.0f * (lightness - shape.lowBaseline)) * shape.lowReciprocal;
+  const V highlightsDistance = (lightness - shape.highBaseline) * shape.highReciprocal;
+  const V shadows = EdgeWeight(shadowsDistance, shape.lowExponent);
+  const V highlights = EdgeWeight(highlightsDistance, shape.highExponent);
+  V midtones = (1.0f - shadows) - highlights;
+  midtones = Select(0.999f < midtones, V(0.999f), midtones);  // at exactly 0.999 both sides agree
+  midtones = Select(0.001f > midtones, V(0.001f), midtones);
+  return {shadows, midtones, highlights};
+}
+
+// The shadows tint runs only below its baseline and the highlights tint only above its own, both strictly; the
+// midtones tint everywhere.
+template <class V>
+inline void ApplyRangeTint(ToneRange range, ColorOf<V>& c, const V& lightness, const PreparedGrade& grade,
+                           const RangeWeightsOf<V>& weights) {
+  const PreparedRange& r = grade.Range(range);
+  if (!r.tintActs) return;
+  const MaskOf<V> runs = range == ToneRange::Shadows      ? MaskOf<V>(grade.shape.lowBaseline > lightness)
+                         : range == ToneRange::Highlights ? MaskOf<V>(lightness > grade.shape.highBaseline)
+                                                          : MaskOf<V>(true);
+  if (!Any(runs)) return;
+  const ColorOf<V> tinted = ApplyTintStep(c, TintStepOf<V>{.hue = r.tintHue,
+                                                           .saturationScale = 1.0f,
+                                                           .weight = weights.Of(range) * r.tintStrength,
+                                                           .hueOffset = 0.0f,
+                                                           .turnsHue = false});
+  c = Select(runs, tinted, c);
+}
+
+template <class V>
+inline void ApplyRangeHueSaturation(ColorOf<V>& c, const PreparedGrade& grade, const RangeWeightsOf<V>& w) {
+  // The hue-turned copies all start from the colour before the saturation change; each is turned only when its
+  // blend below will use it, which gives the same result as turning it up front.
+  const ColorOf<V> before = c;
+  V saturationSum(0.0f);
+  saturationSum =
+      Select(w.shadows > 0.0f, V(saturationSum + grade.shadows.saturation * w.shadows), saturationSum);
+  saturationSum =
+      Select(w.midtones > 0.0f, V(saturationSum + grade.midtones.saturation * w.midtones), saturationSum);
+  saturationSum =
+      Select(w.highlights > 0.0f, V(saturationSum + grade.highlights.saturation * w.highlights), saturationSum);
+
+  const MaskOf<V> desaturate = saturationSum < 1.0f;
+  const MaskOf<V> saturate = saturationSum > 1.0f;
+  const MaskOf<V> turnShadows = w.shadows > 0.0f && MaskOf<V>(grade.shadows.hueTurn != 0.0f);
+  const MaskOf<V> turnMidtones = w.midtones > 0.0f && MaskOf<V>(grade.midtones.hueTurn != 0.0f);
+  const MaskOf<V> turnHighlights = w.highlights > 0.0f && MaskOf<V>(grade.highlights.hueTurn != 0.0f);
+  const bool saturates = Any(saturate);
+  const bool turns = Any(turnShadows || turnMidtones || turnHighlights);
+  if (Any(desaturate)) c = Select(desaturate, DesaturateToLuma(before, saturationSum), c);
+  // The saturation step and the turns read the same colour: its hue is found once for both.
+  ColorOf<V> hlsBefore{}, hsvBefore{};
+  if (saturates && turns) {
+    const HlsAndHsvOf<V> both = RgbToHlsAndHsv(before);
+    hlsBefore = both.hls;
+    hsvBefore = both.hsv;
+  } else if (saturates) {
+    hlsBefore = RgbToHls(before);
+  } else if (turns) {
+    hsvBefore = RgbToHsv(before);
+  }
+  if (saturates) c = Select(saturate, ScaleSaturationHls(before, hlsBefore, saturationSum), c);
+  if (!turns) return;
+  const auto turn = [&](const MaskOf<V>& turning, float offset, const V& weight) {
+    if (!Any(turning)) return;
+    c = Select(turning, BlendToward(RotateHueOfHsv(before, hsvBefore, offset), weight, c), c);
+  };
+  turn(turnShadows, grade.shadows.hueTurn, w.shadows);
+  turn(turnMidtones, grade.midtones.hueTurn, w.midtones);
+  turn(turnHighlights, grade.highlights.hueTurn, w.highlights);
+}
+
+}  // namespace
+}  // namespace lanes
 }  // namespace huewright

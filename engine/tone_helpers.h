@@ -1,8 +1,13 @@
 #pragma once
 
-#include "engine/color.h"
+#include <type_traits>
 
-// Colour helpers shared by the range stages and the master stage.
+#include "engine/color.h"
+#include "engine/color_conversions.h"
+#include "engine/color_of.h"
+
+// Colour helpers shared by the range stages and the master stage, written once over lanes; the AColor entry
+// points are the one-sample form.
 
 namespace huewright {
 
@@ -17,9 +22,6 @@ AColor DesaturateToLuma(const AColor& c, float k);
 // unchanged: the conversion would otherwise turn it into not-a-number.
 AColor ScaleSaturationHls(const AColor& c, float k);
 
-// Above 1 loses 1, then below 0 gains 1; once each, strictly, so 0 and 1 stay as they are.
-float WrapHue(float hue);
-
 // Adds an offset to the HSV hue, wrapped. A finite colour whose HSV saturation is not finite (max 0, min below
 // 0) comes back unchanged.
 AColor RotateHue(const AColor& c, float offset);
@@ -31,13 +33,6 @@ AColor RotateHueOfHsv(const AColor& rgb, AColor hsv, float offset);
 // True when the red, green and blue of rgb are finite but the saturation derived from them is not: a division
 // by zero inside a conversion, which the colour stages then skip rather than spread not-a-numbers.
 bool SaturationBlowsUp(const AColor& rgb, float saturation);
-
-// The saturation of a tint colour for a colour of HLS lightness Lh: (1 - Lh) * 2, and 0 above Lh = 1, where a
-// negative saturation would turn the tint to the complementary hue (white and brighter stay neutral instead).
-float TintSaturation(float lightness);
-
-// A tint hue limited to 0..0.999, so the conversion never meets a hue of a whole turn.
-float LimitTintHue(float hue);
 
 // The tint colour blended in with a weight, then the HSV value raised by the luminance the blend changed, and
 // optionally the hue turned in the same conversion: the shared steps of the range tints and the master tint.
@@ -51,5 +46,129 @@ struct TintStep {
   bool turnsHue;
 };
 AColor ApplyTintStep(const AColor& workColor, const TintStep& step);
+
+namespace lanes {
+namespace {
+
+// A tint hue limited to 0..0.999, so the conversion never meets a hue of a whole turn.
+inline float LimitTintHue(float hue) {
+  if (hue < 0.0f) return 0.0f;
+  if (hue >= 0.999f) return 0.999f;
+  return hue;  // not-a-number stays; the conversion copes with it
+}
+
+// Above 1 loses 1, then below 0 gains 1; once each, strictly, so 0 and 1 stay as they are.
+template <class V>
+inline V WrapHue(V hue) {
+  hue = Select(hue > 1.0f, V(hue - 1.0f), hue);
+  return Select(hue < 0.0f, V(hue + 1.0f), hue);
+}
+
+// The saturation of a tint colour for a colour of HLS lightness Lh: (1 - Lh) * 2, and 0 above Lh = 1, where a
+// negative saturation would turn the tint to the complementary hue (white and brighter stay neutral instead).
+template <class V>
+inline V TintSaturation(const V& lightness) {
+  const V saturation = (1.0f - lightness) * 2.0f;
+  return Select(saturation < 0.0f, V(0.0f), saturation);  // not-a-number is not below 0 and stays
+}
+
+template <class V>
+inline V TintLuminance(const ColorOf<V>& c) {
+  return (0.3f * c.r + 0.59f * c.g) + 0.11f * c.b;
+}
+
+template <class V>
+inline ColorOf<V> DesaturateToLuma(const ColorOf<V>& c, const std::type_identity_t<V>& k) {
+  const V y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  const V m = (1.0f - k) * y;
+  return {c.r * k + m, c.g * k + m, c.b * k + m, c.a};
+}
+
+template <class V>
+inline MaskOf<V> SaturationBlowsUp(const ColorOf<V>& rgb, const V& saturation) {
+  return FiniteColor(rgb) && !IsFinite(saturation);
+}
+
+// From the colour and its HLS form.
+template <class V>
+inline ColorOf<V> ScaleSaturationHls(const ColorOf<V>& c, ColorOf<V> hls, const std::type_identity_t<V>& k) {
+  const MaskOf<V> blowsUp = SaturationBlowsUp(c, HlsSaturation(hls));
+  if (All(blowsUp)) return c;
+  HlsSaturation(hls) = HlsSaturation(hls) * k;
+  return Select(blowsUp, c, HlsToRgb(hls));
+}
+
+template <class V>
+inline ColorOf<V> ScaleSaturationHls(const ColorOf<V>& c, const std::type_identity_t<V>& k) {
+  return ScaleSaturationHls(c, RgbToHls(c), k);
+}
+
+template <class V>
+inline ColorOf<V> RotateHueOfHsv(const ColorOf<V>& rgb, ColorOf<V> hsv, float offset) {
+  const MaskOf<V> blowsUp = SaturationBlowsUp(rgb, HsvSaturation(hsv));
+  if (All(blowsUp)) return rgb;
+  Hue(hsv) = WrapHue(V(Hue(hsv) + offset));
+  return Select(blowsUp, rgb, HsvToRgb(hsv));
+}
+
+template <class V>
+inline ColorOf<V> RotateHue(const ColorOf<V>& c, float offset) {
+  return RotateHueOfHsv(c, RgbToHsv(c), offset);
+}
+
+template <class V>
+inline ColorOf<V> BlendToward(const ColorOf<V>& target, const std::type_identity_t<V>& weight,
+                              const ColorOf<V>& color) {
+  return target * weight + color * V(1.0f - weight);
+}
+
+template <class V>
+struct TintStepOf {
+  float hue;
+  float saturationScale;
+  V weight;
+  float hueOffset;
+  bool turnsHue;
+};
+
+// The tint, blend, value lift and hue turn on a colour with no component below 0.
+template <class V>
+inline ColorOf<V> TintAndLift(const ColorOf<V>& c, const TintStepOf<V>& step) {
+  const V lum0 = TintLuminance(c);
+  const V entryLightness = HlsLightness(c);
+  const ColorOf<V> tint =
+      HsvToRgb(ColorOf<V>{V(step.hue), TintSaturation(entryLightness) * step.saturationScale, lum0, c.a});
+  const ColorOf<V> blended = BlendToward(tint, step.weight, c);
+  const V lum1 = TintLuminance(blended);
+  ColorOf<V> hsv = RgbToHsv(blended);
+  const MaskOf<V> blowsUp = SaturationBlowsUp(blended, HsvSaturation(hsv));
+  if (All(blowsUp)) return blended;
+  HsvValue(hsv) = HsvValue(hsv) + Abs(V(lum1 - lum0));
+  if (step.turnsHue) Hue(hsv) = WrapHue(V(Hue(hsv) + step.hueOffset));
+  return Select(blowsUp, blended, HsvToRgb(hsv));
+}
+
+template <class V>
+inline ColorOf<V> ApplyTintStep(const ColorOf<V>& c, const TintStepOf<V>& step) {
+  // Not-a-number and -0 are not below 0, so they go through the steps as they are.
+  const MaskOf<V> redBelow = c.r < 0.0f;
+  const MaskOf<V> greenBelow = c.g < 0.0f;
+  const MaskOf<V> blueBelow = c.b < 0.0f;
+  if (!Any(redBelow || greenBelow || blueBelow)) return TintAndLift(c, step);
+  const ColorOf<V> light{Select(redBelow, V(0.0f), c.r), Select(greenBelow, V(0.0f), c.g),
+                         Select(blueBelow, V(0.0f), c.b), c.a};
+  ColorOf<V> result = TintAndLift(light, step);
+  result.r = Select(redBelow, V(result.r + c.r), result.r);
+  result.g = Select(greenBelow, V(result.g + c.g), result.g);
+  result.b = Select(blueBelow, V(result.b + c.b), result.b);
+  return result;
+}
+
+}  // namespace
+}  // namespace lanes
+
+using lanes::LimitTintHue;
+using lanes::TintSaturation;
+using lanes::WrapHue;
 
 }  // namespace huewright

@@ -176,12 +176,9 @@ TEST(EvalChannelsSweep, MatchesTheStagesOneByOneAndIgnoresUnusedForegrounds) {
 // Every kernel this processor can run, the baseline one included, on every sample's grade.
 TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(20261218, 60000);
-  std::vector<BatchKernel> kernels{BaselineBatchKernel()};
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
-  for (const BatchKernel& kernel : kernels) {
+  for (const BatchKernel& kernel : RunnableBatchKernels()) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.laneCount << " lanes";
+      ASSERT_TRUE(BatchMatches(samples, i, kernel.laneCount, kernel.run)) << kernel.name;
     }
   }
 }
@@ -190,7 +187,11 @@ TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
 TEST(EvalChannelsSweep, BatchOfAnyCountEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(31, 3000);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1, EvalChannelsBatch));
+    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1,
+                             [](const AColor* background, const AColor* foreground, const AColor* foregroundB,
+                                std::size_t count, const PreparedGrade& grade, AColor* out) {
+                               EvalChannelsBatch(background, foreground, foregroundB, count, grade, out);
+                             }));
   }
 }
 
