@@ -359,6 +359,10 @@ They apply in the tool's order: scene, presets, grade files, then params.)")
           },
           "The parameters as `huewright params` lists them: a dict each with id, name, display_name, type, "
           "animatable, and value, default and range as the tool's texts (items: a list's item texts).")
+      .def("panel_layout",
+           [](const Grade& grade) { return py::module_::import("json").attr("loads")(grade.PanelLayout()); },
+           "The map's panel as its dialog template lays it out: a dict with the title, size and items (each with "
+           "its kind, text, place in pixels and, for a control, the parameter it is bound to).")
       .def_property_readonly("time", &Grade::Time, "The host time (ticks) the grade is read and set at.")
       .def("settings_text", &Grade::SettingsText, py::call_guard<py::gil_scoped_release>(),
            "The settings that differ from a new map's, as a grade file's text.")

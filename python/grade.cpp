@@ -17,6 +17,7 @@
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/commands.h"
+#include "tools/editor/panel_json.h"
 #include "tools/image_submap.h"
 #include "tools/panel_session.h"
 #include "tools/parallel_shading.h"
@@ -213,6 +214,14 @@ std::vector<ParameterRow> Grade::Parameters() const {
 }
 
 std::vector<std::string> Grade::Names() const { return prepared_.catalog->InternalNames(); }
+
+std::string Grade::PanelLayout() const {
+  std::lock_guard own(mutex_);
+  std::lock_guard host(HostLock());
+  PanelSession panel(prepared_.session->Map(), prepared_.time);
+  if (panel.Rollout() == nullptr) return "{}";
+  return PanelLayoutJson(*panel.Rollout(), prepared_.session->ModuleInstance());
+}
 
 std::string Grade::SettingsText() const {
   std::lock_guard own(mutex_);

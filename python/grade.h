@@ -64,6 +64,8 @@ class Grade {
   ParameterValue Value(const std::string& name) const;
   std::vector<ParameterRow> Parameters() const;
   std::vector<std::string> Names() const;
+  // The map's panel as the editor draws it (JSON: every dialog item, its place, kind, text and bound parameter).
+  std::string PanelLayout() const;
   TimeValue Time() const { return prepared_.time; }
 
   // The settings that differ from a new map's, as a grade file holds them.

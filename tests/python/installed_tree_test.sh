@@ -17,7 +17,8 @@ moved="$scratch/elsewhere/moved"
 unset LD_LIBRARY_PATH HUEWRIGHT_MODULE
 export PYTHONPATH="$moved/lib/python3/dist-packages"
 cd "$scratch"
-"$python" -c "import huewright; help(huewright.Grade)" | grep -q "One Huewright map" || fail "help(huewright.Grade) failed"
+help_text=$("$python" -c "import huewright; help(huewright.Grade)") || fail "help(huewright.Grade) failed"
+grep -q "One Huewright map" <<<"$help_text" || fail "help(huewright.Grade) shows no documentation"
 check='
 import sys, huewright
 assert huewright.__file__.startswith(sys.argv[1]), huewright.__file__
