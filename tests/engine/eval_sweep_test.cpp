@@ -50,7 +50,19 @@ class SettingsGenerator {
     return Pick(8) == 0 ? static_cast<std::int32_t>(Pick(count + 6)) - 3 : static_cast<std::int32_t>(Pick(count));
   }
 
-  AColor Color() { return {Component(), Component(), Component(), Component()}; }
+  // One colour in twelve has HLS lightness exactly 1/2 with extremes of full precision (max + min = 1, both
+  // exact), where the saturation's denominator switches from max + min to 2 - max - min.
+  AColor Color() {
+    if (Pick(12) != 0) return {Component(), Component(), Component(), Component()};
+    const float max = Uniform(0.5f, 1.0f);
+    const float min = 1.0f - max;
+    const std::array<float, 3> extremesAndMiddle{max, min, Uniform(min, max)};
+    static constexpr std::array<std::array<int, 3>, 6> kOrders{
+        {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
+    const std::array<int, 3>& order = kOrders[static_cast<std::size_t>(Pick(6))];
+    const auto channel = [&](std::size_t i) { return extremesAndMiddle[static_cast<std::size_t>(order[i])]; };
+    return {channel(0), channel(1), channel(2), Component()};
+  }
 
   ShadingParams Params() {
     ShadingParams p;

@@ -6,6 +6,7 @@
 #include "sdk/panel_user_edits.h"
 #include "sdk/param_map.h"
 #include "tests/plugin/plugin_support.h"
+#include "tests/shared/every_stage_active.h"
 
 namespace plugin_test {
 namespace {
@@ -134,6 +135,48 @@ TEST_F(MapLifecycleTest, CloneCarriesTheCachedSettingsUntilItsOwnUpdate) {
   EXPECT_TRUE(SameColor(clone->EvalColor(sc), AColor(0.2f, 0.4f, 0.6f, 1.0f)));
   clone->Update(0, valid);
   EXPECT_TRUE(SameColor(clone->EvalColor(sc), AColor(0.9f, 0.9f, 0.9f, 1.0f)));
+}
+
+// A clone shades as its original, bit for bit, before it is ever updated: it carries the prepared grade as well
+// as the record, under a grade where every stage acts (so a default grade in the clone would show).
+TEST_F(MapLifecycleTest, CloneShadesAsItsOriginalBeforeAnyUpdate) {
+  constexpr int kSide = 16;
+  std::vector<float> rgba;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float fx = static_cast<float>(x) / kSide;
+      const float fy = static_cast<float>(y) / kSide;
+      rgba.insert(rgba.end(), {fx, fy, 1.0f - fx * fy, 1.0f});
+    }
+  }
+  HostPtr<Texmap> map = CreateMap();
+  HostPtr<Texmap> defaults = CreateMap();
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(defaults, nullptr);
+  for (Texmap* m : {map.get(), defaults.get()}) {
+    auto* image = new ImageTexmap;
+    ASSERT_TRUE(image->SetImage(kSide, kSide, rgba));
+    m->SetSubTexmap(0, image);
+  }
+  IParamBlock2& block = Block(*map);
+  for (const auto& setting : huewright::testing::kEveryStageActive) {
+    block.SetValue(Param(block, setting.name), 0, setting.value);
+  }
+  Interval valid = FOREVER;
+  map->Update(0, valid);
+  defaults->Update(0, valid);
+  HostPtr<Texmap> clone(dynamic_cast<Texmap*>(CloneRefHierarchy(map.get())));
+  ASSERT_NE(clone, nullptr);
+  int differFromDefaults = 0;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      ShadeContext sc = MakePixelShadeContext(x, y, kSide, kSide);
+      const AColor original = map->EvalColor(sc);
+      ASSERT_TRUE(SameColor(clone->EvalColor(sc), original)) << x << ", " << y;
+      if (!SameColor(defaults->EvalColor(sc), original)) ++differFromDefaults;
+    }
+  }
+  EXPECT_EQ(differFromDefaults, kSide * kSide);
 }
 
 // Animation switched on for one scope, and off again however the scope ends.
