@@ -86,5 +86,7 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output);
 int RunParams(const ParamsOptions& options, std::FILE* output);
 int RunLut(const LutOptions& options);
 int RunInfo(const InfoOptions& options, std::FILE* output);
+// info FILE and info --colorspaces, which need the image library.
+int RunInfoPictures(const InfoOptions& options, std::FILE* output);
 // Serves the editor until Ctrl-C or SIGTERM.
 int RunEdit(const EditOptions& options);

@@ -6,7 +6,7 @@
 
 #include "sdk/class_directory.h"
 #include "sdk/scene_io.h"
-#include "tools/image_files.h"
+#include "tools/image_library.h"
 #include "tools/tool_error.h"
 
 namespace {
@@ -103,7 +103,7 @@ void LoadImageFiles(Texmap& map, const std::string& scenePath) {
       throw InputMissing("cannot find the " + role + " (looked for " + file.string() + ")",
                     "put the picture back, or save the scene again with the picture's new place");
     }
-    RgbaImage image = ReadImageFile(file.string(), role);
+    RgbaImage image = ImageLibrary().readImageFile(file.string(), role);
     if (!imageFile.SetImage(image.width, image.height, std::move(image.pixels))) {
       throw Failure("the host refused the " + role + " for sub-map " + std::to_string(slot + 1),
                     "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");

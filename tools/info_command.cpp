@@ -3,9 +3,8 @@
 
 #include "sdk/class_desc.h"
 #include "sdk/module_loader.h"
-#include "tools/colour_spaces.h"
 #include "tools/commands.h"
-#include "tools/image_files.h"
+#include "tools/image_library.h"
 #include "tools/plugin_session.h"
 
 namespace {
@@ -21,37 +20,8 @@ std::string Hex(unsigned long value) {
 
 }  // namespace
 
-namespace {
-
-int DescribePicture(const std::string& path, std::FILE* output) {
-  const PictureRecord record = ReadPictureRecord(path);
-  const auto line = [&](const char* label, const std::string& value) {
-    std::fprintf(output, "%-17s%s\n", label, value.empty() ? "(none)" : value.c_str());
-  };
-  line("file:", path);
-  line("format:", record.formatName + " " + std::to_string(record.width) + "x" + std::to_string(record.height));
-  line("channels:", record.channels);
-  line("colour space:", record.colourSpace);
-  line("chromaticities:", record.chromaticities);
-  line("software:", record.software);
-  if (record.grade.empty()) {
-    line("grade:", "");
-    return 0;
-  }
-  // The grade as a grade file holds it, so that it can be cut out and given to --settings.
-  std::fprintf(output, "grade:\n%s%s", record.grade.c_str(), record.grade.ends_with('\n') ? "" : "\n");
-  return 0;
-}
-
-}  // namespace
-
 int RunInfo(const InfoOptions& options, std::FILE* output) {
-  if (!options.picturePath.empty()) return DescribePicture(options.picturePath, output);
-  if (options.colourSpaces) {
-    const ColourSpaces spaces(options.colourConfigPath);
-    for (const std::string& line : spaces.Listing()) std::fprintf(output, "%s\n", line.c_str());
-    return 0;
-  }
+  if (!options.picturePath.empty() || options.colourSpaces) return ImageLibrary().runInfoPictures(options, output);
   PluginSession session(options.modulePath.empty() ? PluginSession::DefaultModulePath() : options.modulePath);
   PluginModule& module = session.Module();
   ClassDesc& descriptor = session.Descriptor();

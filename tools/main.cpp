@@ -10,7 +10,7 @@
 
 #include "tools/atomic_output_file.h"
 #include "tools/commands.h"
-#include "tools/image_files.h"
+#include "tools/image_library.h"
 #include "tools/name_suggestions.h"
 #include "tools/tool_error.h"
 #include "tools/tool_version.h"
@@ -191,8 +191,10 @@ int main(int argc, char** argv) {
                             "batch a frame pattern (out/shot.####.exr) or a folder (out/)")
       ->type_name("OUT")
       ->required();
-  renderCommand->footer(
-      "Examples:\n"
+  // The formats' section comes from the image library, opened only when the help is shown.
+  renderCommand->footer([] {
+    std::string text(
+        "Examples:\n"
       "  huewright render -o chart.png\n"
       "  huewright render --preset demo --size 1920x1080 -o demo.png\n"
       "  huewright render --background photo.jpg --set lowTintValue=0.6 --set lowTintStrength=0.4 -o graded.png\n"
@@ -204,8 +206,14 @@ int main(int argc, char** argv) {
       "  huewright render --background beauty.exr --layer diffuse --compression piz -o graded.exr\n"
       "Values are used as stored: 8- and 16-bit samples map to 0..1, float formats keep values outside 0..1, no "
       "colour-space conversion unless --colorspace-in or --colorspace-out asks for one; the map sees straight colour (premultiplied files are divided by alpha on the way "
-      "in and multiplied again on the way out).\n" +
-      ImageFileWriter::FormatsHelp());
+      "in and multiplied again on the way out).\n");
+    try {
+      text += ImageLibrary().formatsHelp();
+    } catch (const ToolError& error) {
+      text += ErrorLine(error.what()) + "\n";
+    }
+    return text;
+  });
 
   EvalOptions eval;
   CLI::App* evalCommand = app.add_subcommand(
@@ -360,7 +368,7 @@ int main(int argc, char** argv) {
         edit.setup.modulePath = modulePath;
     if (renderCommand->parsed()) {
       if (render.backgroundPaths.size() == 1) render.backgroundPath = render.backgroundPaths.front();
-      return RunRender(render);
+      return ImageLibrary().runRender(render);
     }
     if (evalCommand->parsed()) return RunEval(eval, STDIN_FILENO, stdout);
     if (lutCommand->parsed()) {
@@ -370,7 +378,7 @@ int main(int argc, char** argv) {
     if (paramsCommand->parsed()) return RunParams(params, stdout);
     info.modulePath = modulePath;
     if (infoCommand->parsed()) return RunInfo(info, stdout);
-    if (editCommand->parsed()) return RunEdit(edit);
+    if (editCommand->parsed()) return ImageLibrary().runEdit(edit);
   } catch (const ToolError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", ErrorLine(error.what()).c_str());

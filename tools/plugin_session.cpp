@@ -15,8 +15,6 @@
 #include "tools/image_file_texmap.h"
 #include "tools/tool_error.h"
 
-namespace {
-
 std::string RunningProgramFolder() {
   std::vector<char> buffer(4096);
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -25,6 +23,8 @@ std::string RunningProgramFolder() {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
+
+namespace {
 
 Texmap* AsTexmap(void* created) {
   if (created == nullptr) return nullptr;

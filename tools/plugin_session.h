@@ -54,6 +54,9 @@ class PluginSession {
   Texmap* map_ = nullptr;
 };
 
+// The folder of the running program's file (the tool's, or the test's).
+std::string RunningProgramFolder();
+
 // Deletes a host object through DeleteThis.
 struct HostObjectDeleter {
   template <typename T>

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class CoProcess {
       pending_.append(buffer, static_cast<std::size_t>(got));
     }
   }
+  pid_t Pid() const { return child_; }
   int Wait() {
     int status = 0;
     if (waitpid(child_, &status, 0) != child_) return -1;
@@ -91,6 +93,16 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
   }
   return lines;
+}
+
+// The threads a process runs now, from /proc.
+int ThreadsOf(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
 }
 
 }  // namespace
@@ -132,4 +144,17 @@ TEST(StreamingEval, AMalformedLineEndsTheSessionAfterTheAnswersBeforeIt) {
   ASSERT_TRUE(tool.Write("0.5 0.5 0.5\n"));
   EXPECT_EQ(tool.ReadLine(), "(end of output)");
   EXPECT_EQ(tool.Wait(), 4);
+}
+
+TEST(StreamingEval, OneColourALineIsShadedOnTheMainThreadAlone) {
+  CoProcess tool({"eval", "--threads", "8", "--preset", "demo"});
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(tool.Write("0.5 0.25 0.125 1  0 0 0 1  0 0 0 1\n"));
+    ASSERT_NE(tool.ReadLine(), "(timed out)");
+  }
+  // No shading thread was ever started (one started a line would be gone by now, so this counts the threads that
+  // linger too: a pool started for the first line would show).
+  EXPECT_EQ(ThreadsOf(tool.Pid()), 1);
+  tool.CloseInput();
+  EXPECT_EQ(tool.Wait(), 0);
 }
