@@ -42,7 +42,7 @@ ColourSpaces::ColourSpaces(const std::string& configPath) {
   const char* environment = std::getenv("OCIO");
   source_ = !configPath.empty() ? "colour config \"" + configPath + "\""
             : (environment != nullptr && *environment) ? "colour config \"" + std::string(environment) + "\" ($OCIO)"
-                                                       : "OpenImageIO's built-in colour config";
+                                                       : "built-in colour config of OpenImageIO";
   const bool fileNamed = !configPath.empty() || (environment != nullptr && *environment);
   config_ = std::make_unique<OIIO::ColorConfig>(configPath);
   // Without a file OpenImageIO notes that none was given, then serves its built-in spaces.

@@ -43,6 +43,8 @@ struct RenderOptions {
 struct EvalOptions {
   MapSetupOptions setup;
   std::string threadsText;
+  bool rgb = false;  // --rgb: a line is the background's r g b [a]; the foregrounds come from the options below
+  std::string foregroundText, foregroundBText;  // --foreground, --foreground-b: "r,g,b" or "r,g,b,a"
 };
 
 struct ParamsOptions {

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ bool InputIsInteractive(int descriptor) {
 
 int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) {
   const int threads = ParseThreadsOption(options.threadsText);
+  if (!options.rgb && (!options.foregroundText.empty() || !options.foregroundBText.empty())) {
+    throw UsageError(std::string(options.foregroundText.empty() ? "--foreground-b" : "--foreground") +
+                         " gives the foreground of --rgb lines; lines of 12 numbers carry their own",
+                     "add --rgb, or leave the option out");
+  }
+  const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+  const std::array<float, 4> foreground =
+      options.foregroundText.empty() ? black : ParseEvalColourOption(options.foregroundText, "--foreground");
+  const std::array<float, 4> foregroundB =
+      options.foregroundBText.empty() ? black : ParseEvalColourOption(options.foregroundBText, "--foreground-b");
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();
 
@@ -64,7 +75,7 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
     // From a pipe the block ends where the input so far ends, so no line waits for ones not yet written.
     while (count < kBlockSamples && (count == 0 || !answerAsLinesArrive || reader.LineReady()) &&
            (more = reader.Next(line))) {
-      const EvalLine parsed = ParseEvalLine(line);
+      const EvalLine parsed = options.rgb ? ParseEvalRgbLine(line, foreground, foregroundB) : ParseEvalLine(line);
       if (parsed.kind == EvalLineKind::skipped) continue;
       if (parsed.kind == EvalLineKind::malformed) {
         problem = parsed.problem;
@@ -102,7 +113,8 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
     if (!problem.empty()) {
       std::fflush(output);
       throw InputDamaged("line " + std::to_string(problemLine) + " of standard input: " + problem,
-                    "give 12 numbers a line: background, foreground and foreground B, each r g b a");
+                         options.rgb ? "give the background's r g b or r g b a a line"
+                                     : "give 12 numbers a line: background, foreground and foreground B, each r g b a");
     }
   }
   if (std::fflush(output) != 0) throw OutputFailed("cannot write the results", "check where standard output goes");

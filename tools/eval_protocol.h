@@ -20,5 +20,13 @@ struct EvalLine {
 // separated by spaces or tabs (a trailing '\r' is ignored).
 EvalLine ParseEvalLine(std::string_view line);
 
+// For eval --rgb: a line is the background's r g b or r g b a (alpha 1 when left out), and the foregrounds are
+// the given colours.
+EvalLine ParseEvalRgbLine(std::string_view line, const std::array<float, 4>& foreground,
+                          const std::array<float, 4>& foregroundB);
+
+// "r,g,b" or "r,g,b,a" (alpha 1 when left out) for `option`; throws ToolError (usage).
+std::array<float, 4> ParseEvalColourOption(const std::string& text, const std::string& option);
+
 // Appends "r g b a\n" with each component as FormatFloat9g prints it.
 void AppendEvalResult(std::string& out, float r, float g, float b, float a);

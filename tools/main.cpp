@@ -226,9 +226,20 @@ int main(int argc, char** argv) {
   AddSetupOptions(*evalCommand, eval.setup, true);
   evalCommand->add_option("--threads", eval.threadsText, "Threads to evaluate on (default: all cores), e.g. --threads 1")
       ->type_name("N");
+  evalCommand->add_flag("--rgb", eval.rgb,
+                        "A line is the background colour alone, r g b or r g b a (alpha 1 when left out); the "
+                        "foregrounds are --foreground and --foreground-b, e.g. --rgb");
+  evalCommand->add_option("--foreground", eval.foregroundText,
+                          "With --rgb: the foreground colour of every line, r,g,b or r,g,b,a (default 0,0,0,1), "
+                          "e.g. --foreground 1,0.5,0")
+      ->type_name("R,G,B[,A]");
+  evalCommand->add_option("--foreground-b", eval.foregroundBText,
+                          "With --rgb: the foreground B colour of every line (default 0,0,0,1), e.g. --foreground-b 0,0,1,0.5")
+      ->type_name("R,G,B[,A]");
   evalCommand->footer(
       "Examples:\n"
       "  echo '0.5 0.5 0.5 1  0.5 0.5 0.5 1  0 0 0 1' | huewright eval --set globalOperation=Screen\n"
+      "  echo '0.5 0.5 0.5' | huewright eval --rgb --foreground 0.5,0.5,0.5 --set globalOperation=Screen\n"
       "  huewright eval --scene grade.hws < samples.txt > colours.txt");
 
   LutOptions lut;

@@ -30,6 +30,8 @@ std::string Quote(std::string_view line) {
 SettingsText ParseSettingsText(std::string_view text) {
   SettingsText parsed;
   int lineNumber = 0;
+  // Editors on Windows start a UTF-8 file with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const auto newline = text.find('\n');
     std::string_view line = text.substr(0, newline);

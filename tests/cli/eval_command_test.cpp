@@ -146,3 +146,35 @@ TEST(Eval, TheSameOnOneThreadAsOnMany) {
   EXPECT_EQ(one.out, many.out);
   EXPECT_EQ(Lines(one.out).size(), 5000u);
 }
+
+TEST(Eval, RgbLinesTakeTheForegroundsFromTheOptionsAndAnswerAsFullLines) {
+  // The foregrounds matter here: a Screen with foreground A and a colour mix with foreground B.
+  const std::vector<std::string> sets = {"globalOperation=Screen", "redSource=FG B"};
+  const ToolRun full = Eval(sets,
+                            "0.5 0.25 0.125 1  0.5 0.5 0.5 0.75  0.9 0 0 1\n"
+                            "0.1 0.2 0.3 0.5  0.5 0.5 0.5 0.75  0.9 0 0 1\n");
+  ASSERT_EQ(full.exitStatus, 0) << full.err;
+  ASSERT_EQ(Lines(full.out).size(), 2u);
+  const ToolRun rgb = Eval(sets, "0.5 0.25 0.125\n# a comment\n0.1 0.2 0.3 0.5\n",
+                           {"--rgb", "--foreground", "0.5,0.5,0.5,0.75", "--foreground-b", "0.9, 0, 0"});
+  EXPECT_EQ(rgb.exitStatus, 0) << rgb.err;
+  EXPECT_EQ(rgb.out, full.out);
+
+  const struct {
+    std::vector<std::string> extra;
+    std::string input;
+    int status;
+    std::string message;
+  } refusals[] = {
+      {{"--rgb"}, "0.5 0.5\n", 4, "line 1 of standard input: 2 numbers instead of 3 or 4"},
+      {{"--rgb"}, "0.5 0.5 0.5 1 0\n", 4, "line 1 of standard input: more than 4 numbers"},
+      {{"--rgb", "--foreground", "1,0"}, "", 2, "--foreground \"1,0\" is not a colour r,g,b or r,g,b,a"},
+      {{"--rgb", "--foreground-b", "1,0,0,1,1"}, "", 2, "--foreground-b \"1,0,0,1,1\" is not a colour"},
+      {{"--foreground", "1,0,0"}, "", 2, "--foreground gives the foreground of --rgb lines"},
+  };
+  for (const auto& c : refusals) {
+    const ToolRun run = Eval({}, c.input, c.extra);
+    EXPECT_EQ(run.exitStatus, c.status) << c.message;
+    EXPECT_NE(run.err.find("huewright: error: " + c.message), std::string::npos) << run.err;
+  }
+}

@@ -33,6 +33,9 @@ TEST(SettingsText, ReadsNameValueLinesAroundCommentsAndBlankLines) {
   EXPECT_EQ(Names(parsed), "3:inputGamma=0.8;4:lowTint=0.5, 0.7,1;6:globalOperation=Copy (Replace);7:blend=0.25;");
   EXPECT_EQ(ParseSettingsText("").lines.size(), 0u);
   EXPECT_EQ(ParseSettingsText("\n# only a comment\n\n").errorLine, 0);
+  // A byte-order mark that a Windows editor put before the first name; only at the start of the file.
+  EXPECT_EQ(Names(ParseSettingsText("\xEF\xBB\xBFinputGamma=0.8\nblend=0.5\n")), "1:inputGamma=0.8;2:blend=0.5;");
+  EXPECT_EQ(ParseSettingsText("blend=0.5\n\xEF\xBB\xBFinputGamma=0.8\n").errorLine, 2);
 }
 
 TEST(SettingsText, NamesTheFirstBadLineAndKeepsNothing) {
