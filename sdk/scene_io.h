@@ -12,6 +12,7 @@
 #include "sdk/max_types.h"
 
 class ReferenceTarget;
+class HeldFolder;
 
 class ISave {
  public:
@@ -88,6 +89,11 @@ class ILoad {
 // object's Save fails or the file cannot be written.
 IOResult SaveScene(const std::string& path, ReferenceTarget* root);
 IOResult SaveScene(const std::string& path, ReferenceTarget* root, std::string* error);
+// The same into the file `name` of a folder held open, written exclusively and renamed into place (never over an
+// existing file when `replace` is false: that fails with EEXIST in *errorNumber). `shownName` names the file in
+// messages ("" for `name`).
+IOResult SaveSceneAt(const HeldFolder& folder, const std::string& name, ReferenceTarget* root, std::string* error,
+                     const std::string& shownName = "", bool replace = true, int* errorNumber = nullptr);
 // On success root is the loaded root (the caller deletes it through DeleteThis). A truncated, corrupt or foreign
 // file gives IO_ERROR with a one-line message; everything made is deleted and root is nullptr.
 IOResult LoadScene(const std::string& path, ReferenceTarget*& root, std::string* error = nullptr);

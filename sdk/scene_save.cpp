@@ -2,10 +2,9 @@
 // values and keys of parameter blocks, and its own Save data.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 #include "sdk/class_desc.h"
+#include "sdk/exclusive_file.h"
 #include "sdk/param_block.h"
 #include "sdk/scene_format.h"
 #include "sdk/scene_io.h"
@@ -137,27 +136,27 @@ IOResult SaveSceneToBytes(ReferenceTarget* root, std::vector<unsigned char>& byt
 IOResult SaveScene(const std::string& path, ReferenceTarget* root) { return SaveScene(path, root, nullptr); }
 
 IOResult SaveScene(const std::string& path, ReferenceTarget* root, std::string* error) {
+  std::string name, reason;
+  const HeldFolder folder = HeldFolder::OpenParentOf(path, &name, &reason);
+  if (!folder.Valid()) {
+    SetError(error, "cannot write scene " + path + ": " + reason);
+    return IO_ERROR;
+  }
+  return SaveSceneAt(folder, name, root, error, path);
+}
+
+IOResult SaveSceneAt(const HeldFolder& folder, const std::string& name, ReferenceTarget* root, std::string* error,
+                     const std::string& shownName, bool replace, int* errorNumber) {
+  const std::string& shown = shownName.empty() ? name : shownName;
   std::vector<unsigned char> bytes;
   std::string reason;
   if (SaveSceneToBytes(root, bytes, &reason) != IO_OK) {
-    SetError(error, "cannot save scene " + path + ": " + reason);
+    SetError(error, "cannot save scene " + shown + ": " + reason);
     return IO_ERROR;
   }
-  const std::string temporary = path + ".partial-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      SetError(error, "cannot write scene " + path + ": the folder is missing or not writable");
-      return IO_ERROR;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    SetError(error, "cannot write scene " + path + ": renaming the finished file failed");
+  ExclusiveFileWrite file(folder, name);
+  if (!file.WriteAll(bytes.data(), bytes.size()) || !file.Commit(replace, errorNumber)) {
+    SetError(error, "cannot write scene " + shown + ": " + file.Error());
     return IO_ERROR;
   }
   return IO_OK;

@@ -63,14 +63,24 @@ ReferenceTarget* ConstantTexmap::Clone(RemapDir& remap) {
 }
 
 bool ImageTexmap::SetImage(int newWidth, int newHeight, std::vector<float> rgba) {
+  return SetSharedImage(newWidth, newHeight, std::make_shared<const std::vector<float>>(std::move(rgba)));
+}
+
+bool ImageTexmap::SetSharedImage(int newWidth, int newHeight, std::shared_ptr<const std::vector<float>> rgba) {
   if (newWidth < 0 || newHeight < 0 || newWidth > kMaxSide || newHeight > kMaxSide) return false;
+  if (rgba == nullptr) rgba = std::make_shared<const std::vector<float>>();
   const std::size_t expected = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight) * 4;
-  if (rgba.size() != expected) return false;
+  if (rgba->size() != expected) return false;
   if (expected == 0) newWidth = newHeight = 0;
   width = newWidth;
   height = newHeight;
   pixels = std::move(rgba);
   return true;
+}
+
+const std::vector<float>& ImageTexmap::Pixels() const {
+  static const std::vector<float> none;
+  return pixels != nullptr ? *pixels : none;
 }
 
 AColor ImageTexmap::EvalColor(ShadeContext& sc) {
@@ -79,7 +89,8 @@ AColor ImageTexmap::EvalColor(ShadeContext& sc) {
   const int x = PixelIndex(WrapCoordinate(uv.x), width);
   const int y = PixelIndex(1.0f - WrapCoordinate(uv.y), height);
   const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-  return AColor(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
+  const std::vector<float>& rgba = *pixels;
+  return AColor(rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]);
 }
 
 IOResult ImageTexmap::Save(ISave* isave) {
@@ -91,7 +102,7 @@ IOResult ImageTexmap::Save(ISave* isave) {
   isave->EndChunk();
   if (result != IO_OK) return result;
   isave->BeginChunk(IMAGE_TEXMAP_PIXELS_CHUNK);
-  for (float v : pixels) {
+  for (float v : Pixels()) {
     if (isave->WriteFloat(v) != IO_OK) {
       result = IO_ERROR;
       break;

@@ -1,6 +1,7 @@
 #pragma once
 // The host's own sub-maps: a constant colour and an image sampled by UV.
 
+#include <memory>
 #include <vector>
 
 #include "sdk/texmap.h"
@@ -44,9 +45,12 @@ class ImageTexmap : public Texmap {
   // rgba holds width × height × 4 floats, rows top to bottom. Returns false (and keeps the old image) when the
   // sizes disagree or are out of range.
   bool SetImage(int width, int height, std::vector<float> rgba);
+  // The same with pixels shared with others (maps, an editor's history) instead of copied; they never change.
+  bool SetSharedImage(int width, int height, std::shared_ptr<const std::vector<float>> rgba);
   int Width() const { return width; }
   int Height() const { return height; }
-  const std::vector<float>& Pixels() const { return pixels; }
+  const std::vector<float>& Pixels() const;
+  const std::shared_ptr<const std::vector<float>>& SharedPixels() const { return pixels; }
 
   // The nearest pixel at the context's UV, v = 1 at the top row; UV outside 0..1 wraps. An empty image gives
   // transparent black.
@@ -59,5 +63,5 @@ class ImageTexmap : public Texmap {
  private:
   int width = 0;
   int height = 0;
-  std::vector<float> pixels;
+  std::shared_ptr<const std::vector<float>> pixels;
 };

@@ -86,7 +86,7 @@ IOResult ImageFileTexmap::Load(ILoad* iload) {
 
 ReferenceTarget* ImageFileTexmap::Clone(RemapDir& remap) {
   auto* copy = new ImageFileTexmap();
-  copy->SetImage(Width(), Height(), Pixels());
+  copy->SetSharedImage(Width(), Height(), SharedPixels());
   copy->file_ = file_;
   copy->storedName_ = storedName_;
   BaseClone(this, copy, remap);

@@ -6,12 +6,18 @@
 #include "tools/tool_error.h"
 
 ImageTexmap* MakeImageSubMap(RgbaImage image, const std::string& role, const std::string& file) {
-  if (image.width > ImageTexmap::kMaxSide || image.height > ImageTexmap::kMaxSide) {
-    throw InputDamaged(role + " is too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")",
+  return MakeSharedImageSubMap(image.width, image.height,
+                               std::make_shared<const std::vector<float>>(std::move(image.pixels)), role, file);
+}
+
+ImageTexmap* MakeSharedImageSubMap(int width, int height, std::shared_ptr<const std::vector<float>> pixels,
+                                   const std::string& role, const std::string& file) {
+  if (width > ImageTexmap::kMaxSide || height > ImageTexmap::kMaxSide) {
+    throw InputDamaged(role + " is too large (" + std::to_string(width) + "x" + std::to_string(height) + ")",
                   "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
   }
   ImageTexmap* subMap = file.empty() ? new ImageTexmap : new ImageFileTexmap(file);
-  if (!subMap->SetImage(image.width, image.height, std::move(image.pixels))) {
+  if (!subMap->SetSharedImage(width, height, std::move(pixels))) {
     subMap->DeleteThis();
     throw Failure("the host refused " + role, "use a smaller picture");
   }

@@ -1,7 +1,9 @@
 #pragma once
 // A picture in memory as one of the map's inputs: the host's image sub-map, sampled by UV.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/rgba_image.h"
 
@@ -15,3 +17,7 @@ ImageTexmap* MakeImageSubMap(RgbaImage image, const std::string& role, const std
 
 // The picture becomes the map's sub-map in `slot`.
 void InstallImage(Texmap& map, int slot, RgbaImage image, const std::string& role, const std::string& file = "");
+
+// The same over pixels shared with others (width * height * 4 floats), never copied.
+ImageTexmap* MakeSharedImageSubMap(int width, int height, std::shared_ptr<const std::vector<float>> pixels,
+                                   const std::string& role, const std::string& file = "");

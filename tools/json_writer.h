@@ -8,6 +8,8 @@
 
 // A JSON string literal. Bytes that are not valid UTF-8 become U+FFFD, so the document always parses.
 std::string JsonString(std::string_view text);
+// True when every byte belongs to a valid UTF-8 sequence.
+bool IsUtf8(std::string_view text);
 // Shortest text that reads back as the same number; null for NaN and infinities, which JSON cannot hold.
 std::string JsonNumber(float value);
 std::string JsonNumber(double value);

@@ -55,17 +55,6 @@ LutFormat ParseFormat(const std::string& text, const std::string& outputPath) {
   throw UsageError("unknown LUT format \"" + text + "\"", "use --format cube or --format clf");
 }
 
-void WriteTextFile(const AtomicOutputFile& file, const std::string& text) {
-  std::FILE* stream = std::fopen(file.TemporaryPath().c_str(), "wb");
-  bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  const int error = errno;
-  if (stream != nullptr) written = std::fclose(stream) == 0 && written;
-  if (!written) {
-    throw OutputFailed("cannot write \"" + file.TargetPath() + "\" (" + std::strerror(error != 0 ? error : errno) + ")",
-                  "check the free space and permissions of its folder");
-  }
-}
-
 std::string Notes(const LutOptions& options) {
   std::string made = "made by huewright";
   if (!options.madeFrom.empty()) return made + " " + options.madeFrom;
@@ -141,7 +130,7 @@ int RunLut(const LutOptions& options) {
     }
     alphaChanged = alphaChanged || !(colour[3] == 1.0f);
   }
-  WriteTextFile(file, format == LutFormat::clf ? ClfText(lut) : CubeText(lut));
+  file.Write(format == LutFormat::clf ? ClfText(lut) : CubeText(lut));
   file.Commit();
 
   if (block.GetInt(prepared.catalog->FindOrExplain("map1Enabled").id, prepared.time) == 0) {

@@ -301,14 +301,22 @@ int main(int argc, char** argv) {
   CLI::App* editCommand = app.add_subcommand(
       "edit",
       "Edit the map in the browser: serves the map's own panel and a live preview of the background on 127.0.0.1 "
-      "and prints the address to open (it holds a secret token). Files are opened and saved only inside the folder "
-      "the editor was started in. Ctrl-C stops it; unsaved edits are written to an autosave scene beside the "
-      "background.");
+      "and [::1] and prints the address to open (it holds a secret token). The pictures and the scene given here "
+      "may lie anywhere (a scene names its pictures wherever they are); the page opens pictures and saves scenes, "
+      "grades and LUTs only inside the folder the editor was started in. Ctrl-C, SIGTERM or a closed terminal "
+      "stops it; unsaved edits are written to an autosave scene of its own name beside the background (or, when "
+      "that folder cannot be written, in $XDG_STATE_HOME/huewright or ~/.local/state/huewright).");
   editCommand->add_option("--background", edit.backgroundPath, "Background image (input 1), e.g. --background photo.exr")
       ->type_name("IMG");
   AddForegroundOptions(*editCommand, edit.foregroundPath, edit.foregroundBPath);
   AddSetupOptions(*editCommand, edit.setup, true);
-  editCommand->add_option("--port", edit.portText, "Port on 127.0.0.1 (default: a free one), e.g. --port 8642")->type_name("N");
+  editCommand->add_option("--port", edit.portText,
+                          "Port on 127.0.0.1 and [::1] (default: a free one); a port in use is refused, e.g. --port 8642")
+      ->type_name("N");
+  editCommand->add_option("--max-megapixels", edit.maxMegapixelsText,
+                          "The largest picture the editor takes, in millions of pixels (default 67.1, 8192x8192; each "
+                          "picture is held as float RGBA, 16 bytes a pixel), e.g. --max-megapixels 150")
+      ->type_name("N");
   editCommand->add_option("--preview", edit.previewText,
                           "The largest preview the page may ask for (default 4096x4096; the page asks for its window's "
                           "size at the screen's pixel ratio), e.g. --preview 1280x720")
@@ -327,7 +335,9 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   editCommand->add_option("--threads", edit.threadsText, "Threads to shade the preview on (default: all cores), e.g. --threads 4")
       ->type_name("N");
-  editCommand->add_flag("--open", edit.open, "Also open the address in the desktop's browser, e.g. --open");
+  editCommand->add_flag("--open", edit.open,
+                        "Also open the page in the desktop's browser (through a file only you can read, so the token "
+                        "never shows in the process list), e.g. --open");
   editCommand->footer(
       "Examples:\n"
       "  huewright edit --background photo.exr\n"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -118,6 +119,17 @@ void PluginSession::LoadSceneFile(const std::string& path) {
   }
   AdoptMap(map);
   LoadImageFiles(*map_, path);
+}
+
+bool PluginSession::SaveSceneFileAt(const HeldFolder& folder, const std::string& name, const std::string& path,
+                                    bool replace) {
+  NameImageFilesFor(*map_, path);
+  std::string error;
+  int errorNumber = 0;
+  if (SaveSceneAt(folder, name, map_, &error, path, replace, &errorNumber) == IO_OK) return true;
+  if (!replace && errorNumber == EEXIST) return false;
+  throw Failure("cannot save scene \"" + path + "\": " + (error.empty() ? "write failed" : error),
+                "choose a scene path in an existing, writable folder");
 }
 
 void PluginSession::SaveSceneFile(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include "sdk/max_types.h"
 
+class HeldFolder;
 class PluginModule;
 class ClassDesc;
 class Texmap;
@@ -39,6 +40,9 @@ class PluginSession {
   // Saves the map (settings, texture output and sub-maps; image-file sub-maps by their names relative to the
   // scene) as a scene file; throws ToolError (failure).
   void SaveSceneFile(const std::string& path);
+  // The same into the file `name` of a folder held open, `path` being where that is (for the images' names and
+  // messages). With `replace` false an existing file is left alone and false returned.
+  bool SaveSceneFileAt(const HeldFolder& folder, const std::string& name, const std::string& path, bool replace = true);
 
   // A string of the module's string table, copied ("" when missing).
   std::string ModuleString(int id);

@@ -85,9 +85,6 @@ std::string NonDefaultSettingsText(IParamBlock2& block, IParamBlock2& fresh, con
 
 void WriteSettingsFile(const std::string& path, const std::string& text) {
   AtomicOutputFile file(path);
-  std::FILE* out = std::fopen(file.TemporaryPath().c_str(), "wb");
-  bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out != nullptr && std::fclose(out) != 0) written = false;
-  if (!written) throw OutputFailed("cannot write grade file \"" + path + "\"", "check the disk space and the folder");
+  file.Write(text);
   file.Commit();
 }

@@ -56,12 +56,19 @@ test("the page needs the token, the loopback Host and its own Origin", async () 
   try {
     const page = await openEditor(browser, editor);
     assert.equal(await page.title(), "background.png — Huewright editor");
+    assert.equal(new URL(page.url()).search, "", "the token leaves the address once it is a cookie");
+    const cookies = await page.context().cookies();
+    assert.deepEqual(cookies.map(c => [c.name, c.httpOnly, c.sameSite]),
+                     [["huewright_token_" + editor.address.port, true, "Strict"]]);
+    // After a reload from the cleaned address the page still works, from the cookie alone.
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === "1");
     const stranger = await browser.newPage();
     const refused = await stranger.goto(editor.origin + "/");
     assert.equal(refused.status(), 403, "no token");
     await stranger.close();
 
-    const cookie = {Cookie: "huewright_token=" + editor.token};
+    const cookie = {Cookie: "huewright_token_" + editor.address.port + "=" + editor.token};
     assert.equal(await request(editor, {path: "/?token=" + editor.token}), 200);
     assert.equal(await request(editor, {path: "/?token=" + "0".repeat(32)}), 403, "wrong token");
     assert.equal(await request(editor, {path: "/api/state", headers: {...cookie, Host: "evil.example:" + editor.address.port}}), 403,
@@ -244,7 +251,8 @@ test("a map button takes a picture from the editor's folder, or none", async () 
     await page.click("#map-choices button:text-is('overlay.png')");
     await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1043).text !== "None");
     await saveScene(page, "overlay.hws");
-    assert.equal(listedValue(runTool(["params", "--scene", "overlay.hws"], {cwd: folder}), "map2"), "Image 8x8");
+    // The scene names the folder's picture instead of holding its pixels, and loading it reads the file again.
+    assert.equal(listedValue(runTool(["params", "--scene", "overlay.hws"], {cwd: folder}), "map2"), "Image file 8x8");
     await page.click("#control-1043");
     await page.click("#map-choices button:text-is('None')");
     await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1043).text === "None");

@@ -13,7 +13,9 @@ TEST(AtomicOutputFile, ReplacesTheTargetOnlyOnCommit) {
   WriteTextFile(target, "old");
   {
     AtomicOutputFile file(target);
-    EXPECT_EQ(file.TemporaryPath().rfind(folder.Folder() + "/", 0), 0u) << "beside the target";
+    const auto during = folder.Files();
+    ASSERT_EQ(during.size(), 2u) << "the temporary file lies beside the target";
+    EXPECT_EQ(during[0].rfind(".out.txt.tmp-", 0), 0u) << during[0];
     WriteTextFile(file.TemporaryPath(), "new, unfinished");
     EXPECT_EQ(ReadTextFile(target), "old");
   }

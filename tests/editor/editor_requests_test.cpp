@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <chrono>
 #include <thread>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdio.h>
 
 #include "tests/cli/scratch_folder.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
+#include "tools/editor/loopback_server.h"
 #include "tools/editor/editor_session.h"
 #include "tools/image_files.h"
 
@@ -34,30 +39,34 @@ class EditorServerTest : public ::testing::Test {
     fs::create_directory_symlink(fs::path(scratch.Folder()) / "outside", folder / "link");
     fs::create_symlink(fs::path(scratch.Folder()) / "outside" / "secret.png", folder / "escape.png");
     fs::create_symlink(fs::path(scratch.Folder()) / "outside" / "planted.hws", folder / "planted.hws");
+    // A sibling whose name begins with ours, reached through a link.
+    fs::create_directories(fs::path(scratch.Folder()) / "work2");
+    WriteSmallPicture(scratch.Path("work2/sibling.png"));
+    fs::create_directory_symlink(fs::path(scratch.Folder()) / "work2", folder / "w2");
+    fs::create_directories(folder / "sub");
 
     EditorSettings settings;
     settings.folder = folder;
     settings.previewWidth = settings.previewHeight = 64;
     settings.toolPath = HUEWRIGHT_TOOL_PATH;
     session = std::make_unique<EditorSession>(settings);
-    port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    requests = std::make_unique<EditorRequests>(*session, GateSettings{token, port});
-    ServeEditorRequests(server, *requests);
-    listener = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server = std::make_unique<LoopbackServer>([this](const HttpRequest& request) { return requests->Handle(request); },
+                                              EditorServerLimits());
+    port = server->Listen(0);
+    requests = std::make_unique<EditorRequests>(*session, GateSettings{token, port, server->BothAddresses()});
+    listener = std::thread([this] { server->Run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", port);
     // Exporting a LUT runs the tool, which a sanitizer build on a busy machine makes slow.
     client->set_read_timeout(std::chrono::seconds(180));
   }
   void TearDown() override {
-    server.stop();
+    server->Stop();
     if (listener.joinable()) listener.join();
   }
 
   std::string Own() const { return "127.0.0.1:" + std::to_string(port); }
   httplib::Headers Trusted() const {
-    return {{"Host", Own()}, {"Cookie", std::string(kTokenCookie) + "=" + token}, {"Origin", "http://" + Own()}};
+    return {{"Host", Own()}, {"Cookie", TokenCookieName(port) + "=" + token}, {"Origin", "http://" + Own()}};
   }
   int Get(const std::string& path, const httplib::Headers& headers) {
     auto result = client->Get(path, headers);
@@ -72,7 +81,7 @@ class EditorServerTest : public ::testing::Test {
   fs::path folder;
   const std::string token = "0123456789abcdef0123456789abcdef";
   std::unique_ptr<EditorSession> session;
-  httplib::Server server;
+  std::unique_ptr<LoopbackServer> server;
   int port = 0;
   std::unique_ptr<EditorRequests> requests;
   std::thread listener;
@@ -83,19 +92,22 @@ TEST_F(EditorServerTest, TheTokenComesFromTheAddressOnceThenFromTheCookie) {
   const httplib::Headers host = {{"Host", Own()}};
   EXPECT_EQ(Get("/", host), 403);
   EXPECT_EQ(Get("/?token=" + token.substr(1) + "0", host), 403);
-  EXPECT_EQ(Get("/api/state", {{"Host", Own()}, {"Cookie", std::string(kTokenCookie) + "=" + token + "0"}}), 403);
+  EXPECT_EQ(Get("/api/state", {{"Host", Own()}, {"Cookie", TokenCookieName(port) + "=" + token + "0"}}), 403);
   auto page = client->Get("/?token=" + token, host);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_NE(page->get_header_value("Set-Cookie").find(std::string(kTokenCookie) + "=" + token), std::string::npos);
-  EXPECT_NE(page->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Set-Cookie").find(TokenCookieName(port) + "=" + token), std::string::npos);
+  const std::string setCookie = page->get_header_value("Set-Cookie");
+  EXPECT_EQ(setCookie.rfind("huewright_token_" + std::to_string(port) + "=" + token + ";", 0), 0u) << setCookie;
+  EXPECT_NE(setCookie.find("; HttpOnly"), std::string::npos) << setCookie;
+  EXPECT_NE(setCookie.find("; SameSite=Strict"), std::string::npos) << setCookie;
   EXPECT_EQ(Get("/api/state", Trusted()), 200);
   // A token in the address does not authorise changes.
   EXPECT_EQ(Post("/api/undo?token=" + token, "", {{"Host", Own()}, {"Origin", "http://" + Own()}}), 403);
 }
 
 TEST_F(EditorServerTest, OnlyTheLoopbackHostAndThePagesOwnOriginAreServed) {
-  const std::string cookie = std::string(kTokenCookie) + "=" + token;
+  const std::string cookie = TokenCookieName(port) + "=" + token;
   const struct {
     const char* host;
     int status;
@@ -127,9 +139,10 @@ TEST_F(EditorServerTest, FilesStayInsideTheFolderAndAreOfTheirKind) {
   const struct {
     const char* name;
     int status;
-  } saves[] = {{"../escaped.hws", 400}, {"/tmp/absolute.hws", 400}, {"sub/../x.hws", 400}, {"grade.png", 400},
-               {"link/through.hws", 400}, {"planted.hws", 400}, {"missing/x.hws", 400}, {"", 400},
-               {"grade.hws", 200}};
+  } saves[] = {{"../escaped.hws", 400}, {"/tmp/absolute.hws", 400}, {"sub/../x.hws", 400}, {"sub/./x.hws", 400},
+               {"sub//x.hws", 400}, {"grade.png", 400}, {"link/through.hws", 400}, {"w2/sibling.hws", 400},
+               {"../work2/sibling.hws", 400}, {"planted.hws", 400}, {"missing/x.hws", 400}, {"sub", 400}, {"", 400},
+               {"grade.hws", 200}, {"sub/grade.hws", 200}};
   for (const auto& c : saves) {
     EXPECT_EQ(Post("/api/save-scene", std::string("name=") + c.name), c.status) << c.name;
   }
@@ -137,18 +150,61 @@ TEST_F(EditorServerTest, FilesStayInsideTheFolderAndAreOfTheirKind) {
   EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "escaped.hws"));
   EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "outside" / "planted.hws"));
   EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "outside" / "through.hws"));
+  EXPECT_FALSE(fs::exists(fs::path(scratch.Folder()) / "work2" / "sibling.hws"));
+  EXPECT_FALSE(fs::exists(folder / "x.hws")) << "sub/../x.hws is refused although sub exists";
+  EXPECT_TRUE(fs::is_regular_file(folder / "sub" / "grade.hws"));
 
   const struct {
     const char* name;
     int status;
   } pictures[] = {{"../outside/secret.png", 400}, {"escape.png", 400}, {"link/secret.png", 400},
+                  {"w2/sibling.png", 400}, {"../work2/sibling.png", 400}, {"sub/../inside.png", 400},
                   {"/etc/passwd", 400}, {"grade.hws", 400}, {"inside.png", 200}, {"", 200}};
   for (const auto& c : pictures) {
     EXPECT_EQ(Post("/api/edit", std::string("control=1042&action=map&value=") + c.name), c.status) << c.name;
   }
+  // Listing goes through no link (w2/ and escape.png are links) and leaves out names that are not UTF-8, so the
+  // answer stays JSON.
+  WriteSmallPicture((folder / "sub" / "caf\xc3\xa9.png").string());
+  WriteSmallPicture((folder / "sub" / "bad\xff.png").string());
   auto listing = client->Get("/api/files?kind=image", Trusted());
   ASSERT_TRUE(listing);
-  EXPECT_EQ(listing->body, "[\"inside.png\"]");
+  EXPECT_EQ(listing->body, "[\"inside.png\",\"sub/caf\xc3\xa9.png\"]");
+}
+
+// A sub-folder swapped for a link to the outside while saves are under way: every save lands inside or is
+// refused, every answer names what was written, and no temporary file is left anywhere.
+TEST_F(EditorServerTest, ASubFolderSwappedForALinkNeverRedirectsASave) {
+  const fs::path outside = fs::path(scratch.Folder()) / "outside";
+  fs::create_directory_symlink(outside, folder / "swap");
+  std::atomic<bool> swapping{true};
+  std::thread swapper([&] {
+    for (int i = 0; swapping && i < 100000; ++i) {
+      renameat2(AT_FDCWD, (folder / "sub").c_str(), AT_FDCWD, (folder / "swap").c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int saved = 0, refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    auto answer = client->Post("/api/save-grade", Trusted(), "name=sub/race.grade", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    if (answer->status == 200) {
+      EXPECT_EQ(answer->body, "{\"saved\":\"sub/race.grade\"}");
+      ++saved;
+    } else {
+      EXPECT_EQ(answer->status, 400) << answer->body;
+      ++refused;
+    }
+  }
+  swapping = false;
+  swapper.join();
+  EXPECT_GT(saved, 0);
+  EXPECT_FALSE(fs::exists(outside / "race.grade"));
+  for (const fs::path& place : {folder, folder / "sub", outside, fs::path(scratch.Folder()) / "work2"}) {
+    for (const auto& entry : fs::directory_iterator(place)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+  }
+  std::printf("saves while swapping: %d written inside, %d refused\n", saved, refused);
 }
 
 TEST_F(EditorServerTest, AGradeAndALutAreWrittenOnlyUnderTheirOwnKinds) {

@@ -73,7 +73,7 @@ HttpRequest ParseRequest(std::string_view text) {
   HttpRequest request;
   request.headers["host"] = "127.0.0.1:" + std::to_string(kPort);
   request.headers["origin"] = "http://127.0.0.1:" + std::to_string(kPort);
-  request.headers["cookie"] = std::string(kTokenCookie) + "=" + kToken;
+  request.headers["cookie"] = TokenCookieName(kPort) + "=" + kToken;
   auto nextLine = [&text]() {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);

@@ -1,6 +1,6 @@
 // huewright edit: the map's panel in the browser, served on the loopback interface.
 
-#include <httplib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "sdk/exclusive_file.h"
 #include "tools/commands.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
@@ -19,6 +20,8 @@
 #include "tools/map_setup.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,6 +44,53 @@ std::pair<int, int> ParsePreviewOption(const std::string& text) {
   }
   return {*width, *height};
 }
+
+long long ParseMaxMegapixelsOption(const std::string& text) {
+  if (text.empty()) return kDefaultMaxPicturePixels;
+  const auto megapixels = ParseFloat(TrimSpaces(text));
+  if (!megapixels || !(*megapixels >= 0.01f) || !(*megapixels <= 4096.0f)) {
+    throw UsageError("--max-megapixels \"" + text + "\" is not a picture size limit",
+                     "give millions of pixels from 0.01 to 4096, e.g. --max-megapixels 150");
+  }
+  return static_cast<long long>(*megapixels * 1.0e6f);
+}
+
+// A page only this user can read that sends the browser on to the editor's address, so the token is never on a
+// command line: a private folder of its own (mkdtemp makes it 0700) in the user's runtime folder, else the system's
+// temporary folder, and the file created in it exclusively, 0600. Removed when the editor stops.
+class PrivateOpenPage {
+ public:
+  explicit PrivateOpenPage(const std::string& address) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    const fs::path base = runtime != nullptr && runtime[0] == '/' && fs::is_directory(runtime, error)
+                              ? fs::path(runtime)
+                              : fs::temp_directory_path(error);
+    std::string pattern = (base / "huewright-open-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    std::string reason;
+    HeldFolder held = HeldFolder::Open(folder_, &reason);
+    const int fd = held.Valid() ? openat(held.Descriptor(), "editor.html", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    if (fd < 0) return;
+    const std::string page = "<!doctype html><meta charset=utf-8><meta name=referrer content=no-referrer>"
+                             "<meta http-equiv=refresh content=\"0;url=" + address + "\"><title>huewright</title>";
+    const bool written = write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+    close(fd);
+    if (written) path_ = folder_ + "/editor.html";
+  }
+  ~PrivateOpenPage() {
+    if (!path_.empty()) unlink(path_.c_str());
+    if (!folder_.empty()) rmdir(folder_.c_str());
+  }
+  PrivateOpenPage(const PrivateOpenPage&) = delete;
+  PrivateOpenPage& operator=(const PrivateOpenPage&) = delete;
+  // Empty when it could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
 
 // The desktop's browser, started on its own and forgotten; false when none is found.
 bool OpenInBrowser(const std::string& address) {
@@ -67,6 +117,7 @@ int RunEdit(const EditOptions& options) {
   EditorSettings settings;
   std::tie(settings.previewWidth, settings.previewHeight) = ParsePreviewOption(options.previewText);
   settings.threads = ParseThreadsOption(options.threadsText);
+  settings.maxPicturePixels = ParseMaxMegapixelsOption(options.maxMegapixelsText);
   settings.setup = options.setup;
   settings.backgroundPath = options.backgroundPath;
   settings.foregroundPath = options.foregroundPath;
@@ -76,48 +127,59 @@ int RunEdit(const EditOptions& options) {
   settings.colourSpaceOut = options.colourSpaceOut;
   settings.colourConfigPath = options.colourConfigPath;
 
-  // Ctrl-C and SIGTERM are taken by one thread, which stops the server; every other thread leaves them alone.
+  // Ctrl-C, SIGTERM and SIGHUP (a closed terminal) are taken by one thread, which stops the server; every other
+  // thread leaves them alone.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   EditorSession session(settings);
-  httplib::Server server;
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) {
-    throw Failure("cannot listen on 127.0.0.1" + (port != 0 ? ":" + std::to_string(port) : std::string()),
-                  "choose another --port or leave it out for a free one");
-  }
+  std::unique_ptr<EditorRequests> requests;
+  LoopbackServer server([&requests](const HttpRequest& request) { return requests->Handle(request); },
+                        EditorServerLimits());
+  const int bound = server.Listen(port);
   const std::string token = NewSessionToken();
-  EditorRequests requests(session, GateSettings{token, bound});
-  ServeEditorRequests(server, requests);
+  requests = std::make_unique<EditorRequests>(session, GateSettings{token, bound, server.BothAddresses()});
 
-  std::atomic<bool> listening{true};
   std::thread signalWaiter([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    // A signal that comes before the server listens must still stop it once it does.
-    while (listening) {
-      server.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    server.Stop();  // also when it comes before the server runs
   });
 
   const std::string address = "http://127.0.0.1:" + std::to_string(bound) + "/?token=" + token;
   std::printf("huewright: editing at %s (Ctrl-C to stop)\n", address.c_str());
   std::fflush(stdout);
-  if (options.open && !OpenInBrowser(address)) std::fprintf(stderr, "huewright: no desktop browser found; open the address above\n");
+  std::unique_ptr<PrivateOpenPage> openPage;
+  if (options.open) {
+    openPage = std::make_unique<PrivateOpenPage>(address);
+    if (openPage->Path().empty()) {
+      std::fprintf(stderr, "huewright: cannot make a private page to open the browser on; open the address above\n");
+    } else if (!OpenInBrowser("file://" + openPage->Path())) {
+      std::fprintf(stderr, "huewright: no desktop browser found; open the address above\n");
+    }
+  }
 
-  server.listen_after_bind();
-  listening = false;
+  server.Run();
   pthread_kill(signalWaiter.native_handle(), SIGUSR1);
   signalWaiter.join();
 
-  if (const auto autosave = session.AutosaveIfUnsaved()) {
-    std::printf("huewright: unsaved edits written to %s\n", autosave->string().c_str());
+  try {
+    if (const auto autosave = session.AutosaveIfUnsaved()) {
+      if (!autosave->fallbackReason.empty()) {
+        std::printf("huewright: cannot autosave beside the picture (%s)\n", autosave->fallbackReason.c_str());
+      }
+      std::printf("huewright: unsaved edits written to %s\n", autosave->path.string().c_str());
+    }
+  } catch (const ToolError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "huewright: error: %s\n", error.what());
+    std::printf("huewright: editor stopped\n");
+    return 1;
   }
   std::printf("huewright: editor stopped\n");
   return 0;

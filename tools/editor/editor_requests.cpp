@@ -1,7 +1,9 @@
 #include "tools/editor/editor_requests.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <exception>
-#include <filesystem>
 
 #include "tools/editor/editor_session.h"
 #include "tools/json_writer.h"
@@ -128,7 +130,7 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
   if (get && (path == "/" || path == "/index.html")) {
     HttpResponse response = PageFileResponse(*FindPageFile("index.html"));
     // The address's token becomes a cookie, so the page's own requests carry it without putting it in URLs.
-    response.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + gate_.token +
+    response.headers.emplace_back("Set-Cookie", TokenCookieName(gate_.port) + "=" + gate_.token +
                                                     "; Path=/; HttpOnly; SameSite=Strict");
     return response;
   }
@@ -210,34 +212,29 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     session_.Redo();
     return JsonResponse(session_.StateJson());
   }
-  // The page asks the user before a save replaces a file; a stale answer only costs one more question.
-  const auto replaceRefused = [&](const std::filesystem::path& target) -> std::optional<HttpResponse> {
-    std::error_code error;
-    if (Field(*fields, "replace") == "1" || !std::filesystem::exists(std::filesystem::symlink_status(target, error))) return std::nullopt;
-    // An answer, not an error: the browser would log a failed request.
-    return JsonResponse("{\"exists\":" + JsonString(target.filename().string()) + "}");
-  };
-  if (path == "/api/save-scene") {
+  if (path == "/api/save-scene" || path == "/api/save-grade" || path == "/api/export-lut") {
+    const FolderFileKind kind = path == "/api/save-scene"   ? FolderFileKind::scene
+                                : path == "/api/save-grade" ? FolderFileKind::settings
+                                                            : FolderFileKind::lut;
     std::string why;
-    const auto target = session_.Files().Resolve(Field(*fields, "name"), FolderFileKind::scene, true, &why);
+    const auto target = session_.Files().ResolveForWriting(Field(*fields, "name"), kind, &why);
     if (!target) return TextResponse(400, why);
-    if (auto refused = replaceRefused(*target)) return std::move(*refused);
-    session_.SaveScene(*target);
-    return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
-  }
-  if (path == "/api/save-grade" || path == "/api/export-lut") {
-    const bool grade = path == "/api/save-grade";
-    std::string why;
-    const auto target =
-        session_.Files().Resolve(Field(*fields, "name"), grade ? FolderFileKind::settings : FolderFileKind::lut, true, &why);
-    if (!target) return TextResponse(400, why);
-    if (auto refused = replaceRefused(*target)) return std::move(*refused);
-    if (grade) {
+    // The page asks the user before a save replaces a file (an answer, not an error, which the browser would
+    // log); only the question depends on this look, the write itself never follows what it finds.
+    struct stat existing {};
+    if (Field(*fields, "replace") != "1" &&
+        fstatat(target->folder.Descriptor(), target->name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      return JsonResponse("{\"exists\":" + JsonString(target->relative) + "}");
+    }
+    if (kind == FolderFileKind::scene) {
+      session_.SaveScene(*target);
+    } else if (kind == FolderFileKind::settings) {
       session_.SaveGrade(*target);
     } else {
       session_.ExportLut(*target);
     }
-    return JsonResponse("{\"saved\":" + JsonString(*session_.Files().RelativeName(*target)) + "}");
+    // The name as the page gave it, which was checked to lie inside the folder.
+    return JsonResponse("{\"saved\":" + JsonString(target->relative) + "}");
   }
   return TextResponse(404, "no such request");
 }

@@ -1,39 +1,17 @@
 #include "tools/editor/editor_server.h"
 
-#include <httplib.h>
+#include "tools/editor/request_gate.h"
 
-#include "tools/editor/editor_requests.h"
-#include "tools/value_text.h"
-
-namespace {
-
-HttpRequest FromHttplib(const httplib::Request& in) {
-  HttpRequest request;
-  request.method = in.method;
-  request.path = in.path;
-  for (const auto& [name, value] : in.params) request.query[name] = value;
-  // Repeated headers keep their first value; the checks look at Host, Origin and Cookie, which come once.
-  for (const auto& [name, value] : in.headers) request.headers.emplace(ToLower(name), value);
-  request.body = in.body;
-  return request;
-}
-
-}  // namespace
-
-void ServeEditorRequests(httplib::Server& server, EditorRequests& requests) {
-  server.set_payload_max_length(kMaxRequestBodyBytes);
-  // Answers go out at once instead of waiting for the browser to acknowledge the headers.
-  server.set_tcp_nodelay(true);
-  const auto handle = [&requests](const httplib::Request& in, httplib::Response& out) {
-    const HttpResponse response = requests.Handle(FromHttplib(in));
-    out.status = response.status;
-    for (const auto& [name, value] : response.headers) out.set_header(name, value);
-    out.set_content(response.body, response.contentType.c_str());
-  };
-  server.Get(".*", handle);
-  server.Post(".*", handle);
-  server.Put(".*", handle);
-  server.Delete(".*", handle);
-  server.Options(".*", handle);
-  server.Patch(".*", handle);
+ServerLimits EditorServerLimits() {
+  ServerLimits limits;
+  // The request line holds the path; a little more for the method, the version and the line ends.
+  limits.reader.maxHeadBytes = kMaxRequestPathBytes + kMaxRequestHeaderBytes + 64;
+  limits.reader.maxBodyBytes = kMaxRequestBodyBytes;
+  limits.reader.maxHeaders = 64;
+  limits.headDeadline = std::chrono::seconds(10);
+  limits.bodyDeadline = std::chrono::seconds(10);
+  limits.writeDeadline = std::chrono::seconds(30);
+  limits.maxConnections = 64;
+  limits.workers = 4;
+  return limits;
 }

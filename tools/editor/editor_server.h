@@ -1,10 +1,7 @@
 #pragma once
-// The editor's requests served by cpp-httplib: every method and path goes to EditorRequests.
+// The limits the editor's server reads requests under: the request gate's sizes, applied while reading, and
+// deadlines that free a connection that sends too slowly.
 
-namespace httplib {
-class Server;
-}
-class EditorRequests;
+#include "tools/editor/loopback_server.h"
 
-// Routes every request of the server to `requests` and bounds request bodies; `requests` must outlive the server.
-void ServeEditorRequests(httplib::Server& server, EditorRequests& requests);
+ServerLimits EditorServerLimits();

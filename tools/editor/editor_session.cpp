@@ -7,10 +7,17 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <OpenImageIO/imageio.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <iterator>
 
 #include "sdk/panel_user_edits.h"
@@ -18,8 +25,11 @@
 #include "sdk/param_map.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
+#include "sdk/exclusive_file.h"
+#include "tools/atomic_output_file.h"
 #include "tools/json_writer.h"
 #include "tools/editor/panel_json.h"
+#include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
 #include "tools/image_submap.h"
 #include "tools/panel_session.h"
@@ -66,6 +76,22 @@ std::pair<int, int> FittedSize(int width, int height, int boxWidth, int boxHeigh
 
 }  // namespace
 
+// A picture a map input holds: its pixels, shared by the sub-map and every state of the history that holds it,
+// and, for a picture of the editor's folder, its file (so a saved scene names it) and what identified that file.
+struct EditorSession::Picture {
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<const std::vector<float>> pixels;
+  std::string file;    // absolute; empty when the picture is held as pixels only
+  std::string source;  // the file it was read from, with what identified it then
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  std::size_t Bytes() const { return pixels != nullptr ? pixels->size() * sizeof(float) : 0; }
+};
+
 // The values of every parameter a user can change, and the picture each map input holds.
 struct EditorSession::Snapshot {
   struct Value {
@@ -74,23 +100,78 @@ struct EditorSession::Snapshot {
     float floatValue = 0.0f;
     int intValue = 0;
     Color colourValue;
-    std::shared_ptr<const RgbaImage> image;
+    std::shared_ptr<const Picture> image;
     std::string file;  // the picture's file name as the user gave it
   };
   std::vector<Value> values;
 };
 
+namespace {
+
+// The size of the picture in an open file, from its header alone.
+std::optional<std::pair<int, int>> PictureSize(const std::string& path) {
+  auto input = OIIO::ImageInput::open(path);
+  if (!input) {
+    OIIO::geterror();
+    return std::nullopt;
+  }
+  const std::pair<int, int> size{input->spec().width, input->spec().height};
+  input->close();
+  return size;
+}
+
+std::string MegapixelText(long long pixels) {
+  const long long tenths = (pixels + 50000) / 100000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+bool Inside(const fs::path& folder, const fs::path& path) {
+  auto folderPart = folder.begin();
+  auto pathPart = path.begin();
+  for (; folderPart != folder.end(); ++folderPart, ++pathPart) {
+    if (pathPart == path.end() || *pathPart != *folderPart) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 EditorSession::EditorSession(const EditorSettings& settings) : settings_(settings), files_(settings.folder) {
   colour_ = std::make_unique<ColourChoice>(settings_.colourSpaceIn, settings_.colourSpaceOut, settings_.colourConfigPath);
   prepared_ = PrepareMap(settings_.setup);
   Texmap& map = prepared_.session->Map();
+  // Pictures above the limit are refused before their pixels are read.
+  for (const std::string* path : {&settings_.backgroundPath, &settings_.foregroundPath, &settings_.foregroundBPath}) {
+    if (path->empty()) continue;
+    if (const auto size = PictureSize(*path)) {
+      const long long pixels = static_cast<long long>(size->first) * size->second;
+      if (pixels > settings_.maxPicturePixels) {
+        throw UsageError("picture \"" + *path + "\" has " + MegapixelText(pixels) +
+                             " megapixels, more than the editor takes (" + MegapixelText(settings_.maxPicturePixels) + ")",
+                         "give a smaller picture, or raise --max-megapixels");
+      }
+    }
+  }
   // The pictures reach the map as they reach it in a render with the same options.
   FrameInputs inputs;
   inputs.background.path = settings_.backgroundPath;
   inputs.foreground = {settings_.foregroundPath, "", "--foreground-layer"};
   inputs.foregroundB = {settings_.foregroundBPath, "", "--foreground-b-layer"};
   const FrameSource source = InstallInputImages(map, inputs, colour_.get(), settings_.threads);
+  // A picture of the editor's folder is named by a saved scene, not held in it (unless it was converted into
+  // another grading space, which a scene naming the file would not repeat). The pixels stay shared.
+  if (settings_.colourSpaceIn.empty()) {
+    const std::string* paths[] = {&settings_.backgroundPath, &settings_.foregroundPath, &settings_.foregroundBPath};
+    for (int slot = 0; slot < 3; ++slot) {
+      if (paths[slot]->empty()) continue;
+      std::error_code error;
+      const fs::path absolute = fs::weakly_canonical(fs::absolute(*paths[slot]), error);
+      auto* held = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(slot));
+      if (error || held == nullptr || !Inside(files_.Folder(), absolute)) continue;
+      map.SetSubTexmap(slot, MakeSharedImageSubMap(held->Width(), held->Height(), held->SharedPixels(),
+                                                   "picture \"" + *paths[slot] + "\"", absolute.string()));
+    }
+  }
   // Without a picture of the user's the test chart is the background, as in a render.
   if (map.GetSubTexmap(0) == nullptr) InstallImage(map, 0, MakeTestChart(kTestChartWidth, kTestChartHeight), "the test chart");
   toOutput_ = colour_->ToOutputSpace(source.traits.colorSpace, outputSpace_);
@@ -115,8 +196,12 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
     const int slot = parameter.def != nullptr ? parameter.def->subTexmapNumber : -1;
     if (slot >= 0 && slot < 3 && !givenFiles[slot]->empty()) inputFiles_[parameter.id] = fs::path(*givenFiles[slot]).filename().string();
     if (auto* image = dynamic_cast<ImageTexmap*>(block.GetTexmap(parameter.id, prepared_.time))) {
-      inputPictures_[parameter.id] =
-          std::make_shared<const RgbaImage>(RgbaImage{image->Width(), image->Height(), image->Pixels()});
+      auto picture = std::make_shared<Picture>();
+      picture->width = image->Width();
+      picture->height = image->Height();
+      picture->pixels = image->SharedPixels();
+      if (auto* named = dynamic_cast<ImageFileTexmap*>(image)) picture->file = named->File();
+      inputPictures_[parameter.id] = std::move(picture);
     }
   }
   panel_ = std::make_unique<PanelSession>(map, prepared_.time);
@@ -200,14 +285,14 @@ void EditorSession::Restore(const Snapshot& snapshot) {
       }
       case ParameterKind::map: {
         const auto found = pictures.find(value.id);
-        const std::shared_ptr<const RgbaImage> current = found != pictures.end() ? found->second : nullptr;
+        const std::shared_ptr<const Picture> current = found != pictures.end() ? found->second : nullptr;
         if (value.file.empty()) {
           inputFiles_.erase(value.id);
         } else {
           inputFiles_[value.id] = value.file;
         }
         if (current == value.image) break;
-        Texmap* subMap = value.image != nullptr ? MakeImageSubMap(*value.image, "the picture") : nullptr;
+        Texmap* subMap = value.image != nullptr ? SubMapOf(*value.image) : nullptr;
         ++picturesVersion_;
         block.SetValue(value.id, t, subMap);
         if (value.image != nullptr) {
@@ -248,8 +333,118 @@ bool EditorSession::Edit(const UserEdit& edit, std::string* why) {
   if (!sameGesture) undo_.push_back(std::move(before));
   lastGesture_ = edit.gesture;
   redo_.clear();
+  TrimHistory();
   Changed();
   return true;
+}
+
+// The oldest steps go while there are too many, or while the pictures only the history holds are too large.
+void EditorSession::TrimHistory() {
+  while (undo_.size() > kMaxUndoSteps) undo_.pop_front();
+  while (!undo_.empty()) {
+    std::set<const Picture*> current, counted;
+    for (const auto& [id, picture] : inputPictures_) current.insert(picture.get());
+    std::size_t bytes = 0;
+    for (const auto* history : {&undo_, &redo_}) {
+      for (const Snapshot& snapshot : *history) {
+        for (const Snapshot::Value& value : snapshot.values) {
+          const Picture* picture = value.image.get();
+          if (picture != nullptr && !current.count(picture) && counted.insert(picture).second) bytes += picture->Bytes();
+        }
+      }
+    }
+    if (bytes <= settings_.maxHistoryPictureBytes) break;
+    undo_.pop_front();
+  }
+}
+
+std::size_t EditorSession::PictureBytesHeld() {
+  std::lock_guard lock(mutex_);
+  std::set<const std::vector<float>*> counted;
+  std::size_t bytes = 0;
+  auto count = [&](const std::shared_ptr<const Picture>& picture) {
+    if (picture != nullptr && picture->pixels != nullptr && counted.insert(picture->pixels.get()).second) {
+      bytes += picture->Bytes();
+    }
+  };
+  for (const auto& [id, picture] : inputPictures_) count(picture);
+  for (const auto* history : {&undo_, &redo_}) {
+    for (const Snapshot& snapshot : *history) {
+      for (const Snapshot::Value& value : snapshot.values) count(value.image);
+    }
+  }
+  return bytes;
+}
+
+Texmap* EditorSession::SubMapOf(const Picture& picture) {
+  return MakeSharedImageSubMap(picture.width, picture.height, picture.pixels, "the picture", picture.file);
+}
+
+// A picture already held (by the map or the history) that is this same file unchanged, so picking it again costs
+// nothing.
+std::shared_ptr<const EditorSession::Picture> EditorSession::HeldPictureLike(const Picture& wanted) {
+  auto same = [&](const std::shared_ptr<const Picture>& held) {
+    return held != nullptr && !held->source.empty() && held->source == wanted.source && held->device == wanted.device &&
+           held->inode == wanted.inode && held->size == wanted.size &&
+           held->modifiedNanoseconds == wanted.modifiedNanoseconds;
+  };
+  for (const auto& [id, picture] : inputPictures_) {
+    if (same(picture)) return picture;
+  }
+  for (const auto* history : {&undo_, &redo_}) {
+    for (const Snapshot& snapshot : *history) {
+      for (const Snapshot::Value& value : snapshot.values) {
+        if (same(value.image)) return value.image;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The picture `name` of the folder, read through a descriptor opened without links; refused above the size limit
+// before its pixels are read.
+std::shared_ptr<const EditorSession::Picture> EditorSession::ReadPicture(const std::string& name, std::string* why) {
+  auto refuse = [why](const std::string& reason) -> std::shared_ptr<const Picture> {
+    if (why != nullptr) *why = reason;
+    return nullptr;
+  };
+  std::string reason;
+  const auto opened = files_.OpenForReading(name, FolderFileKind::image, &reason);
+  if (!opened) return refuse(name + ": " + reason);
+  struct stat info {};
+  if (fstat(opened->Descriptor(), &info) != 0) return refuse(name + ": cannot read it");
+  auto picture = std::make_shared<Picture>();
+  // Named by a saved scene, unless converted into another grading space (a scene naming it would not repeat that).
+  picture->file = settings_.colourSpaceIn.empty() ? (files_.Folder() / name).string() : std::string();
+  picture->source = (files_.Folder() / name).string();
+  picture->device = info.st_dev;
+  picture->inode = info.st_ino;
+  picture->size = info.st_size;
+  picture->modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  if (auto held = HeldPictureLike(*picture)) return held;
+
+  const auto size = PictureSize(opened->ProcPath());
+  if (!size) return refuse(name + ": not a picture the editor can read");
+  const long long pixels = static_cast<long long>(size->first) * size->second;
+  if (pixels > settings_.maxPicturePixels) {
+    return refuse(name + " has " + MegapixelText(pixels) + " megapixels, more than the editor takes (" +
+                  MegapixelText(settings_.maxPicturePixels) + "); use a smaller picture, or start the editor with " +
+                  "a larger --max-megapixels");
+  }
+  try {
+    InputPicture read = ReadPictureFile(opened->ProcPath(), "picture \"" + name + "\"");
+    colour_->ToGradingSpace(read, "the picture \"" + name + "\"", settings_.threads);
+    picture->width = read.image.width;
+    picture->height = read.image.height;
+    picture->pixels = std::make_shared<const std::vector<float>>(std::move(read.image.pixels));
+  } catch (const ToolError& error) {
+    std::string text = error.what();
+    for (auto at = text.find(opened->ProcPath()); at != std::string::npos; at = text.find(opened->ProcPath())) {
+      text.replace(at, opened->ProcPath().size(), name);
+    }
+    return refuse(text);
+  }
+  return picture;
 }
 
 bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
@@ -310,19 +505,15 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
       inputFiles_.erase(bound);
       return true;
     }
-    std::string reason;
-    const auto path = files_.Resolve(edit.value, FolderFileKind::image, false, &reason);
-    if (!path) return refuse(edit.value + ": " + reason);
+    auto picture = ReadPicture(edit.value, why);
+    if (!picture) return false;
     try {
-      InputPicture read = ReadPictureFile(path->string(), "picture");
-      colour_->ToGradingSpace(read, "the picture \"" + edit.value + "\"", settings_.threads);
-      auto picture = std::make_shared<const RgbaImage>(std::move(read.image));
-      UserAssignMap(panel, edit.control, MakeImageSubMap(*picture, "the picture \"" + edit.value + "\""));
-      inputPictures_[bound] = std::move(picture);
-      inputFiles_[bound] = edit.value;
+      UserAssignMap(panel, edit.control, SubMapOf(*picture));
     } catch (const ToolError& error) {
       return refuse(error.what());
     }
+    inputPictures_[bound] = std::move(picture);
+    inputFiles_[bound] = edit.value;
     return true;
   }
   return refuse("unknown edit \"" + edit.action + "\"");
@@ -510,19 +701,21 @@ std::optional<PixelReadout> EditorSession::ReadPixel(int x, int y) {
   return readout;
 }
 
-void EditorSession::SaveScene(const fs::path& path) {
+void EditorSession::SaveScene(const FolderFile& file) {
   std::lock_guard lock(mutex_);
-  prepared_.session->SaveSceneFile(path.string());
+  prepared_.session->SaveSceneFileAt(file.folder, file.name, (files_.Folder() / file.relative).string());
   savedGeneration_ = generation_;
-  lastScene_ = fs::absolute(path);
+  lastScene_ = files_.Folder() / file.relative;
 }
 
-void EditorSession::SaveGrade(const fs::path& path) {
+void EditorSession::SaveGrade(const FolderFile& file) {
   std::lock_guard lock(mutex_);
   std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared_.session->CreateMap());
   if (!fresh) throw Failure("the plug-in module could not create a map to compare with", "reinstall the tool");
-  WriteSettingsFile(path.string(), NonDefaultSettingsText(prepared_.session->Block(), *fresh->GetParamBlock(0),
-                                                          *prepared_.catalog, prepared_.time));
+  AtomicOutputFile output(file.folder, file.name, file.relative);
+  output.Write(NonDefaultSettingsText(prepared_.session->Block(), *fresh->GetParamBlock(0), *prepared_.catalog,
+                                      prepared_.time));
+  output.Commit();
 }
 
 namespace {
@@ -548,12 +741,14 @@ fs::path RunningProgram() {
 
 }  // namespace
 
-void EditorSession::ExportLut(const fs::path& path) {
+void EditorSession::ExportLut(const FolderFile& file) {
   std::lock_guard lock(mutex_);
   ScratchDirectory scratch;
   if (scratch.path.empty()) throw Failure("cannot make a temporary folder for the LUT", "check the temporary folder");
   const fs::path scene = scratch.path / "grade.hws";
   const fs::path messages = scratch.path / "messages.txt";
+  // Made in our own private folder, then copied into the editor's folder through its descriptor.
+  const fs::path made = scratch.path / ("grade" + fs::path(file.name).extension().string());
   prepared_.session->SaveSceneFile(scene.string());
 
   // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
@@ -569,13 +764,13 @@ void EditorSession::ExportLut(const fs::path& path) {
   }
   if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
   arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
-                                     "--made-from", madeFrom, "--quiet", "-o", path.string()});
+                                     "--made-from", madeFrom, "--quiet", "-o", made.string()});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -593,18 +788,93 @@ void EditorSession::ExportLut(const fs::path& path) {
     if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
     throw ToolError(ExitStatus::failure, text, "");
   }
+  std::ifstream in(made, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw Failure("cannot read the LUT the lut command made", "check the temporary folder");
+  AtomicOutputFile output(file.folder, file.name, file.relative);
+  output.Write(bytes);
+  output.Commit();
 }
 
-std::optional<fs::path> EditorSession::AutosaveIfUnsaved() {
+namespace {
+
+// The user's own folder for autosaves that cannot go beside their picture: $XDG_STATE_HOME/huewright, else
+// ~/.local/state/huewright, each missing folder made private (0700) and none of them reached through a link below
+// the base; the last must be the user's own and closed to others.
+HeldFolder StateFolder(fs::path* where, std::string* why) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::vector<std::string> below;
+  fs::path base;
+  if (state != nullptr && state[0] == '/') {
+    base = state;
+  } else if (home != nullptr && home[0] == '/') {
+    base = home;
+    below = {".local", "state"};
+  } else {
+    *why = "neither XDG_STATE_HOME nor HOME names a folder";
+    return HeldFolder();
+  }
+  below.push_back("huewright");
+  HeldFolder folder = HeldFolder::Open(base.string(), why);
+  *where = base;
+  for (const std::string& part : below) {
+    if (!folder.Valid()) return folder;
+    if (mkdirat(folder.Descriptor(), part.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = "cannot make " + (*where / part).string() + " (" + std::strerror(errno) + ")";
+      return HeldFolder();
+    }
+    *where /= part;
+    folder = HeldFolder(openat(folder.Descriptor(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid()) *why = "cannot open " + where->string() + " (" + std::strerror(errno) + ")";
+  }
+  struct stat info {};
+  if (folder.Valid() && (fstat(folder.Descriptor(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 077) != 0)) {
+    *why = where->string() + " is not a private folder of this user";
+    return HeldFolder();
+  }
+  return folder;
+}
+
+}  // namespace
+
+std::optional<EditorSession::Autosave> EditorSession::AutosaveIfUnsaved() {
   std::lock_guard lock(mutex_);
   if (generation_ == savedGeneration_) return std::nullopt;
   const fs::path background = settings_.backgroundPath;
-  const fs::path folder = background.empty() ? files_.Folder() : fs::absolute(background).parent_path();
+  const fs::path first = background.empty() ? files_.Folder() : fs::absolute(background).parent_path();
   const std::string stem = background.empty() ? std::string("huewright") : background.stem().string();
-  // Never over an earlier autosave: that one may hold other unsaved work.
-  fs::path path = folder / (stem + ".autosave.hws");
-  for (int n = 2; fs::exists(fs::symlink_status(path)); ++n) path = folder / (stem + ".autosave-" + std::to_string(n) + ".hws");
-  prepared_.session->SaveSceneFile(path.string());
+
+  // Each autosave gets a name of its own, taken exclusively: an earlier autosave, or another editor's made at the
+  // same moment, is never replaced.
+  auto saveIn = [&](const HeldFolder& folder, const fs::path& where) -> std::optional<fs::path> {
+    for (int n = 1; n <= 1000; ++n) {
+      const std::string name = stem + (n == 1 ? std::string(".autosave") : ".autosave-" + std::to_string(n)) + ".hws";
+      if (prepared_.session->SaveSceneFileAt(folder, name, (where / name).string(), false)) return where / name;
+    }
+    throw Failure("cannot autosave: a thousand autosaves are already in " + where.string(), "remove old ones");
+  };
+  Autosave result;
+  std::string reason;
+  HeldFolder folder = HeldFolder::Open(first.string(), &reason);
+  if (folder.Valid()) {
+    try {
+      result.path = *saveIn(folder, first);
+      savedGeneration_ = generation_;
+      return result;
+    } catch (const ToolError& error) {
+      reason = error.what();
+    }
+  }
+  result.fallbackReason = reason;
+  fs::path state;
+  std::string stateReason;
+  HeldFolder fallback = StateFolder(&state, &stateReason);
+  if (!fallback.Valid()) {
+    throw Failure("cannot autosave the unsaved edits: " + reason + "; nor in the state folder: " + stateReason,
+                  "make the folder writable next time, or save the scene from the page before stopping");
+  }
+  result.path = *saveIn(fallback, state);
   savedGeneration_ = generation_;
-  return path;
+  return result;
 }

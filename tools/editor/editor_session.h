@@ -5,7 +5,9 @@
 // hold. Calls are taken one at a time (two tabs may send edits at once), and nothing edits the map while a
 // preview shades it.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +26,13 @@
 class PanelSession;
 class Texmap;
 
+// 8192 x 8192 pixels, 1 GiB as float RGBA.
+inline constexpr long long kDefaultMaxPicturePixels = 8192LL * 8192LL;
+// The undo history keeps at most this many steps, and at most this many bytes of pictures that the current state
+// no longer holds; the oldest steps go first.
+inline constexpr std::size_t kMaxUndoSteps = 1000;
+inline constexpr std::size_t kMaxHistoryPictureBytes = std::size_t{1} << 30;
+
 struct EditorSettings {
   MapSetupOptions setup;
   std::string backgroundPath, foregroundPath, foregroundBPath;
@@ -32,6 +41,8 @@ struct EditorSettings {
   int threads = 1;
   std::filesystem::path folder;  // files of the page's requests stay inside it
   std::filesystem::path toolPath;  // the huewright program that exports LUTs; empty: this program
+  long long maxPicturePixels = kDefaultMaxPicturePixels;  // larger pictures are refused
+  std::size_t maxHistoryPictureBytes = kMaxHistoryPictureBytes;
   // As render takes them: the grading space the pictures are converted into, the space the preview's values are
   // converted into after the map, and the colour config (empty: $OCIO, else the built-in one).
   std::string colourSpaceIn, colourSpaceOut, colourConfigPath;
@@ -104,24 +115,39 @@ class EditorSession {
   // Nullopt outside the picture.
   std::optional<PixelReadout> ReadPixel(int x, int y);
 
-  // Saves the map as a scene file at a path already checked by Files(); throws ToolError.
-  void SaveScene(const std::filesystem::path& path);
+  // Saves the map as a scene file (pictures that lie in the editor's folder by their names) into a file given by
+  // Files(); throws ToolError.
+  void SaveScene(const FolderFile& file);
   // The settings that differ from a new map's, as a grade file for --settings; throws ToolError.
-  void SaveGrade(const std::filesystem::path& path);
+  void SaveGrade(const FolderFile& file);
   // The grade as a 3D LUT file (.cube or .clf), made by the tool's own lut command from the current map;
   // throws ToolError with that command's error.
-  void ExportLut(const std::filesystem::path& path);
-  // With edits made since the last save: writes an autosave scene beside the background (or in the folder) and
-  // returns its path; nullopt when nothing is unsaved.
-  std::optional<std::filesystem::path> AutosaveIfUnsaved();
+  void ExportLut(const FolderFile& file);
+  // With edits made since the last save: writes an autosave scene under a name of its own beside the background
+  // (or in the folder), or in the user's state folder when that one cannot be written, and returns where, with
+  // why it is not the first place when it is not; nullopt when nothing is unsaved. Throws ToolError when no
+  // place takes it.
+  struct Autosave {
+    std::filesystem::path path;
+    std::string fallbackReason;
+  };
+  std::optional<Autosave> AutosaveIfUnsaved();
+
+  // The bytes of distinct pictures the map and the undo history hold.
+  std::size_t PictureBytesHeld();
 
  private:
   struct Snapshot;
+  struct Picture;
   Snapshot Capture();
   void Restore(const Snapshot& snapshot);
   bool ApplyEdit(const UserEdit& edit, std::string* why);
   std::string StateJsonLocked();
   void Changed();
+  void TrimHistory();
+  std::shared_ptr<const Picture> ReadPicture(const std::string& name, std::string* why);
+  std::shared_ptr<const Picture> HeldPictureLike(const Picture& wanted);
+  Texmap* SubMapOf(const Picture& picture);
   struct Rendered;
   const RgbaImage& RenderedPicture(PreviewView view, float differenceGain, int reduction);
   const ColourConversion* ViewerConversion(const PreviewRequest& request);
@@ -133,7 +159,7 @@ class EditorSession {
   FolderFiles files_;
   PreparedMap prepared_;
   std::unique_ptr<PanelSession> panel_;
-  std::vector<Snapshot> undo_, redo_;
+  std::deque<Snapshot> undo_, redo_;
   std::string lastGesture_;
   std::uint64_t generation_ = 1;
   std::uint64_t savedGeneration_ = 1;
@@ -151,6 +177,6 @@ class EditorSession {
   // The last pictures shaded, newest last, so viewer changes and readouts need no new render.
   std::vector<std::unique_ptr<Rendered>> rendered_;
   // The picture each map input holds, by parameter, so undo can give an input its picture back.
-  std::map<ParamID, std::shared_ptr<const RgbaImage>> inputPictures_;
+  std::map<ParamID, std::shared_ptr<const Picture>> inputPictures_;
   std::map<ParamID, std::string> inputFiles_;  // and the file it came from, for the page
 };

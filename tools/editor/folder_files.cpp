@@ -1,6 +1,15 @@
 #include "tools/editor/folder_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+
+#include "tools/json_writer.h"
+#include "tools/tool_error.h"
 
 namespace fs = std::filesystem;
 
@@ -9,15 +18,17 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 512;
 constexpr int kMaxListDepth = 4;
 
-std::string LowerExtension(const fs::path& path) {
-  std::string extension = path.extension().string();
+std::string LowerExtension(std::string_view name) {
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string();
+  std::string extension(name.substr(dot));
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return extension;
 }
 
-bool HasExtensionOf(const fs::path& path, FolderFileKind kind) {
+bool HasExtensionOf(std::string_view name, FolderFileKind kind) {
   const auto& accepted = ExtensionsOf(kind);
-  return std::find(accepted.begin(), accepted.end(), LowerExtension(path)) != accepted.end();
+  return std::find(accepted.begin(), accepted.end(), LowerExtension(name)) != accepted.end();
 }
 
 }  // namespace
@@ -36,27 +47,18 @@ const std::vector<std::string>& ExtensionsOf(FolderFileKind kind) {
   return images;
 }
 
-FolderFiles::FolderFiles(const fs::path& folder) : folder_(fs::canonical(fs::absolute(folder))) {}
-
-bool FolderFiles::Inside(const fs::path& canonical) const {
-  auto folderPart = folder_.begin();
-  auto pathPart = canonical.begin();
-  for (; folderPart != folder_.end(); ++folderPart, ++pathPart) {
-    if (pathPart == canonical.end() || *pathPart != *folderPart) return false;
-  }
-  return true;
+OpenedFile::~OpenedFile() {
+  if (descriptor_ >= 0) close(descriptor_);
 }
 
-std::optional<std::string> FolderFiles::RelativeName(const fs::path& path) const {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
-  if (error || !Inside(canonical)) return std::nullopt;
-  return canonical.lexically_relative(folder_).generic_string();
+FolderFiles::FolderFiles(const fs::path& folder) : folder_(fs::canonical(fs::absolute(folder))) {
+  std::string reason;
+  held_ = HeldFolder::Open(folder_.string(), &reason);
+  if (!held_.Valid()) throw Failure("the editor cannot hold its folder: " + reason, "start it in a folder you can read");
 }
 
-std::optional<fs::path> FolderFiles::Resolve(std::string_view name, FolderFileKind kind, bool forWriting,
-                                             std::string* why) const {
-  auto refuse = [why](const char* reason) -> std::optional<fs::path> {
+std::optional<FolderFile> FolderFiles::Locate(std::string_view name, FolderFileKind kind, std::string* why) const {
+  auto refuse = [why](const std::string& reason) -> std::optional<FolderFile> {
     if (why != nullptr) *why = reason;
     return std::nullopt;
   };
@@ -64,44 +66,79 @@ std::optional<fs::path> FolderFiles::Resolve(std::string_view name, FolderFileKi
   if (name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos) {
     return refuse("the name holds a character a file name here may not");
   }
-  const fs::path relative(name);
-  if (relative.is_absolute() || name.front() == '/') return refuse("absolute paths are refused: give a name inside the editor's folder");
-  for (const fs::path& part : relative) {
-    if (part == ".." || part == ".") return refuse("\"..\" and \".\" are refused: give a name inside the editor's folder");
+  if (name.front() == '/') return refuse("absolute paths are refused: give a name inside the editor's folder");
+  const std::string framed = "/" + std::string(name) + "/";
+  if (framed.find("/../") != std::string::npos || framed.find("/./") != std::string::npos ||
+      framed.find("//") != std::string::npos) {
+    return refuse("\"..\" and \".\" are refused: give a name inside the editor's folder");
   }
-  if (!HasExtensionOf(relative, kind)) return refuse("that kind of file is not allowed here");
+  const auto slash = name.find_last_of('/');
+  FolderFile file;
+  file.relative = std::string(name);
+  file.name = std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  if (!HasExtensionOf(file.name, kind)) return refuse("that kind of file is not allowed here");
+  std::string reason;
+  file.folder = slash == std::string_view::npos ? held_.Duplicate() : held_.OpenBeneath(std::string(name.substr(0, slash)), &reason);
+  if (!file.folder.Valid()) return refuse(reason.empty() ? "its folder cannot be opened" : reason);
+  return file;
+}
 
-  std::error_code error;
-  const fs::path joined = folder_ / relative;
-  if (!forWriting) {
-    const fs::path canonical = fs::canonical(joined, error);
-    if (error) return refuse("no such file");
-    if (!Inside(canonical)) return refuse("the name leads out of the editor's folder");
-    if (!fs::is_regular_file(canonical, error)) return refuse("not a regular file");
-    return canonical;
+std::optional<FolderFile> FolderFiles::ResolveForWriting(std::string_view name, FolderFileKind kind,
+                                                         std::string* why) const {
+  auto file = Locate(name, kind, why);
+  if (!file) return std::nullopt;
+  struct stat info {};
+  if (fstatat(file->folder.Descriptor(), file->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    const char* reason = S_ISLNK(info.st_mode) ? "the name is a symbolic link"
+                         : !S_ISREG(info.st_mode) ? "the name is not a regular file"
+                                                  : nullptr;
+    if (reason != nullptr) {
+      if (why != nullptr) *why = reason;
+      return std::nullopt;
+    }
   }
-  const fs::path parent = fs::canonical(joined.parent_path(), error);
-  if (error) return refuse("its folder does not exist");
-  if (!Inside(parent)) return refuse("the name leads out of the editor's folder");
-  const fs::path target = parent / joined.filename();
-  const fs::file_status status = fs::symlink_status(target, error);
-  if (fs::is_symlink(status)) return refuse("the name is a symbolic link");
-  if (fs::exists(status) && !fs::is_regular_file(status)) return refuse("the name is not a regular file");
-  return target;
+  return file;
+}
+
+std::optional<OpenedFile> FolderFiles::OpenForReading(std::string_view name, FolderFileKind kind, std::string* why) const {
+  auto file = Locate(name, kind, why);
+  if (!file) return std::nullopt;
+  const int descriptor = file->folder.OpenFileForReading(file->name, why);
+  if (descriptor < 0) return std::nullopt;
+  return OpenedFile(descriptor);
 }
 
 std::vector<std::string> FolderFiles::List(FolderFileKind kind, std::size_t limit) const {
   std::vector<std::string> names;
-  std::error_code error;
-  fs::recursive_directory_iterator it(folder_, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::recursive_directory_iterator() && names.size() < limit; it.increment(error)) {
-    if (it.depth() >= kMaxListDepth) it.disable_recursion_pending();
-    std::error_code entryError;
-    if (!it->is_regular_file(entryError) || !HasExtensionOf(it->path(), kind)) continue;
-    const fs::path canonical = fs::canonical(it->path(), entryError);
-    if (entryError || !Inside(canonical)) continue;
-    names.push_back(it->path().lexically_relative(folder_).generic_string());
-  }
+  // Each sub-folder is opened from its parent's descriptor without following links, so a folder swapped for a
+  // link while we walk is not entered.
+  std::function<void(int, const std::string&, int)> walk = [&](int folder, const std::string& prefix, int depth) {
+    const int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return;
+    DIR* directory = fdopendir(own);
+    if (directory == nullptr) {
+      close(own);
+      return;
+    }
+    while (names.size() < limit) {
+      const dirent* entry = readdir(directory);
+      if (entry == nullptr) break;
+      const std::string name = entry->d_name;
+      if (name == "." || name == ".." || !IsUtf8(name)) continue;
+      struct stat info {};
+      if (fstatat(dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISREG(info.st_mode) && HasExtensionOf(name, kind)) {
+        names.push_back(prefix + name);
+      } else if (S_ISDIR(info.st_mode) && depth + 1 < kMaxListDepth) {
+        const int sub = openat(dirfd(directory), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        walk(sub, prefix + name + "/", depth + 1);
+        close(sub);
+      }
+    }
+    closedir(directory);
+  };
+  walk(held_.Descriptor(), "", 0);
   std::sort(names.begin(), names.end());
   return names;
 }

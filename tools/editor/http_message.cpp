@@ -73,15 +73,16 @@ std::optional<std::map<std::string, std::string>> ParseFormFields(std::string_vi
   return fields;
 }
 
-std::optional<std::string> CookieValue(std::string_view cookieHeader, std::string_view name) {
+std::vector<std::string> CookieValues(std::string_view cookieHeader, std::string_view name) {
+  std::vector<std::string> values;
   while (!cookieHeader.empty()) {
     const auto semicolon = cookieHeader.find(';');
     const std::string_view pair = Trimmed(cookieHeader.substr(0, semicolon));
     cookieHeader = semicolon == std::string_view::npos ? std::string_view() : cookieHeader.substr(semicolon + 1);
     const auto equals = pair.find('=');
     if (equals != std::string_view::npos && Trimmed(pair.substr(0, equals)) == name) {
-      return std::string(Trimmed(pair.substr(equals + 1)));
+      values.emplace_back(Trimmed(pair.substr(equals + 1)));
     }
   }
-  return std::nullopt;
+  return values;
 }

@@ -35,5 +35,5 @@ HttpResponse JsonResponse(std::string json);
 std::optional<std::map<std::string, std::string>> ParseFormFields(std::string_view text, std::size_t maxFields);
 // %XX and '+' decoded; nullopt for a broken escape or a NUL.
 std::optional<std::string> PercentDecode(std::string_view text);
-// The value of one cookie in a Cookie header; nullopt when it is not there.
-std::optional<std::string> CookieValue(std::string_view cookieHeader, std::string_view name);
+// The values of every cookie of that name in a Cookie header, in their order.
+std::vector<std::string> CookieValues(std::string_view cookieHeader, std::string_view name);

@@ -26,10 +26,13 @@ bool SameSecret(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
-bool CarriesToken(const HttpRequest& request, const std::string& token) {
+std::string TokenCookieName(int port) { return "huewright_token_" + std::to_string(port); }
+
+bool CarriesToken(const HttpRequest& request, const std::string& token, int port) {
   if (token.empty()) return false;
-  if (const auto cookie = CookieValue(request.Header("cookie"), kTokenCookie); cookie && SameSecret(*cookie, token)) {
-    return true;
+  // Any cookie of our name may be the one: a page elsewhere on the host may have planted another of that name.
+  for (const std::string& cookie : CookieValues(request.Header("cookie"), TokenCookieName(port))) {
+    if (SameSecret(cookie, token)) return true;
   }
   const auto query = request.query.find("token");
   return request.method == "GET" && query != request.query.end() && SameSecret(query->second, token);
@@ -37,14 +40,14 @@ bool CarriesToken(const HttpRequest& request, const std::string& token) {
 
 namespace {
 
-bool IsLoopbackHost(const std::string& host, int port) {
-  const std::string suffix = ":" + std::to_string(port);
-  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+bool IsLoopbackHost(const std::string& host, const GateSettings& settings) {
+  const std::string suffix = ":" + std::to_string(settings.port);
+  return host == "127.0.0.1" + suffix || host == "[::1]" + suffix || (settings.localhostServed && host == "localhost" + suffix);
 }
 
-bool IsOwnOrigin(const std::string& origin, int port) {
+bool IsOwnOrigin(const std::string& origin, const GateSettings& settings) {
   const std::string prefix = "http://";
-  return origin.compare(0, prefix.size(), prefix) == 0 && IsLoopbackHost(origin.substr(prefix.size()), port);
+  return origin.compare(0, prefix.size(), prefix) == 0 && IsLoopbackHost(origin.substr(prefix.size()), settings);
 }
 
 }  // namespace
@@ -57,10 +60,10 @@ std::optional<HttpResponse> GateRefusal(const HttpRequest& request, const GateSe
   }
   if (request.body.size() > kMaxRequestBodyBytes) return TextResponse(413, "request body too large");
   if (request.method != "GET" && request.method != "POST") return TextResponse(405, "only GET and POST");
-  if (!IsLoopbackHost(request.Header("host"), settings.port)) return TextResponse(403, "foreign Host");
-  if (request.method == "POST" && !IsOwnOrigin(request.Header("origin"), settings.port)) {
+  if (!IsLoopbackHost(request.Header("host"), settings)) return TextResponse(403, "foreign Host");
+  if (request.method == "POST" && !IsOwnOrigin(request.Header("origin"), settings)) {
     return TextResponse(403, "foreign or missing Origin");
   }
-  if (!CarriesToken(request, settings.token)) return TextResponse(403, "missing or wrong token");
+  if (!CarriesToken(request, settings.token, settings.port)) return TextResponse(403, "missing or wrong token");
   return std::nullopt;
 }

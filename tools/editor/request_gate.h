@@ -13,18 +13,24 @@ inline constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024;
 inline constexpr std::size_t kMaxRequestPathBytes = 1024;
 inline constexpr std::size_t kMaxRequestHeaderBytes = 8 * 1024;
 inline constexpr std::size_t kMaxFormFields = 16;
-inline constexpr const char* kTokenCookie = "huewright_token";
 
 struct GateSettings {
   std::string token;  // 32 lower-case hex digits
   int port = 0;
+  // "localhost" is accepted as the Host only when the server holds both loopback addresses; otherwise another user
+  // could answer the browser's localhost on the one left free.
+  bool localhostServed = true;
 };
+
+// The token's cookie is named with the port: a browser sends cookies to every port of a host, so two editors (or
+// a page of another loopback server) would otherwise overwrite each other's.
+std::string TokenCookieName(int port);
 
 // 128 random bits from the system's generator as 32 hex digits; throws ToolError (failure) when it has none.
 std::string NewSessionToken();
 
-// True when the request carries the token in its cookie or, for a GET, in its `token` query field.
-bool CarriesToken(const HttpRequest& request, const std::string& token);
+// True when the request carries the token in its cookie for `port` or, for a GET, in its `token` query field.
+bool CarriesToken(const HttpRequest& request, const std::string& token, int port);
 
 // The refusal for a request that fails a check (403 for token, Host and Origin, 413 for sizes, 405 for methods
 // other than GET and POST); nullopt when it passes.

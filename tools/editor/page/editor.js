@@ -2,6 +2,9 @@
 // edit of that control, and the page redraws every control from the state the server reads back from the panel.
 "use strict";
 
+// The address's token has become this page's cookie by now: keep it out of the address bar and the history.
+if (new URLSearchParams(location.search).has("token")) history.replaceState(null, "", location.pathname);
+
 const huewright = {
   layout: null,
   state: null,
@@ -719,16 +722,16 @@ document.addEventListener("keyup", (event) => {
 });
 
 // ---- history and saving ----
-async function history(which) {
+async function stepHistory(which) {
   try { applyState(await post("/api/" + which, {})); } catch (error) { say(which + " failed: " + error.message); }
 }
-document.getElementById("undo").addEventListener("click", () => history("undo"));
-document.getElementById("redo").addEventListener("click", () => history("redo"));
+document.getElementById("undo").addEventListener("click", () => stepHistory("undo"));
+document.getElementById("redo").addEventListener("click", () => stepHistory("redo"));
 document.addEventListener("keydown", (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.target.matches("input[type=text]")) return;
   const key = event.key.toLowerCase();
-  if (key === "z" && !event.shiftKey) { event.preventDefault(); history("undo"); }
-  else if (key === "y" || (key === "z" && event.shiftKey)) { event.preventDefault(); history("redo"); }
+  if (key === "z" && !event.shiftKey) { event.preventDefault(); stepHistory("undo"); }
+  else if (key === "y" || (key === "z" && event.shiftKey)) { event.preventDefault(); stepHistory("redo"); }
 });
 
 // Each writes one file inside the editor's folder, named in the field beside its button.
