@@ -226,7 +226,7 @@ function buildEdit(item) {
       event.preventDefault();
       event.stopPropagation();
       delete input.dataset.typing;
-      history(key === "y" || event.shiftKey ? "redo" : "undo");
+      stepHistory(key === "y" || event.shiftKey ? "redo" : "undo");
     } else if (event.key === "Enter") { event.preventDefault(); commit(); }
     else if (event.key === "Escape") { delete input.dataset.typing; refreshState(); }
     else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
