@@ -147,16 +147,18 @@ struct Golden {
   std::uint64_t hash;
 };
 
-// Derived from the engine with the C library's power (glibc 2.36).
+// Derived from the engine with its own correctly rounded power. The photograph hashes moved from 0xd3daf5a251c594bc,
+// 0xbe7209bdf7f4283b and 0xaab8d9e9c78d5900 (glibc 2.36's powf) where that power was off by one unit; the
+// colours' hashes did not move.
 const Golden kGolden[] = {
     {"every stage", [] { return testing::EveryStageActive(); }, "colours", 0x87cb18e8c171f654u},
-    {"every stage", [] { return testing::EveryStageActive(); }, "photograph", 0xd3daf5a251c594bcu},
+    {"every stage", [] { return testing::EveryStageActive(); }, "photograph", 0x38b3f1bd0c425ecau},
     {"demo", DemoGrade, "colours", 0x829c2655ef44c2d2u},
     {"demo", DemoGrade, "photograph", 0xf5b2e744a6c954d7u},
     {"channels and global", ChannelsAndGlobal, "colours", 0x9513085aa7797279u},
-    {"channels and global", ChannelsAndGlobal, "photograph", 0xbe7209bdf7f4283bu},
+    {"channels and global", ChannelsAndGlobal, "photograph", 0x111792b8948ee0a9u},
     {"hsv working mode", HsvWorkingMode, "colours", 0xc63d26f49c9ae357u},
-    {"hsv working mode", HsvWorkingMode, "photograph", 0xaab8d9e9c78d5900u},
+    {"hsv working mode", HsvWorkingMode, "photograph", 0xac405aeada48b58au},
 };
 
 const Inputs& InputsNamed(std::string_view name) {

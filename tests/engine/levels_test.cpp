@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/single_power.h"
 #include "engine_test_support.h"
 
 namespace huewright {
@@ -106,21 +105,6 @@ TEST(Levels, NotANumberSettingRunsTheStep) {
   const AColor result = Leveled({0.5f, 0.5f, 0.5f, 0.3f}, {.outputHigh = kNaN});
   EXPECT_TRUE(std::isnan(result.r));
   EXPECT_EQ(result.a, 0.3f);
-}
-
-TEST(SinglePower, SkippingAnExponentOfOneChangesNoResult) {
-  // The engine skips the library call for an exponent of 1; that is only exact if the library's power of x to 1
-  // is x. Checked over a spread of all float bit patterns, negatives, subnormals and infinities included.
-  int checked = 0;
-  for (std::uint64_t pattern = 0; pattern < (1ull << 32); pattern += 4093) {
-    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(pattern));
-    if (std::isnan(x)) continue;
-    ASSERT_EQ(testing::Bits(std::pow(x, 1.0f)), testing::Bits(x)) << x;
-    ++checked;
-  }
-  EXPECT_GT(checked, 1000000);
-  EXPECT_EQ(SinglePower(0.5f, 2.0f), 0.25f);
-  EXPECT_TRUE(std::isnan(SinglePower(-0.5f, 0.5f)));
 }
 
 TEST(Levels, AlphaStaysUnderAnySettings) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// The steps of the power's fast path that the scalar and lane forms share, written once over the element type
+// (double, or a lane type of doubles) so that both round every operation alike. Internal linkage: each
+// instruction set's build keeps its own copy.
+
+#include <bit>
+#include <cstdint>
+
+#include "engine/power_tables.h"
+
+namespace huewright {
+namespace {
+
+namespace power_steps {
+
+// Adding and subtracting 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer (ties to even).
+inline constexpr double kRoundShift = 0x1.8p52;
+
+// log2 x times the exponent beyond these gives a result that rounds to infinity or to zero whatever the error.
+inline constexpr double kOverflowExponent = 128.5;
+inline constexpr double kUnderflowExponent = -150.5;
+
+// The fast path's relative error is below (|t| + 1) * 2^-50, t the product of the exponent and log2 x (the
+// log's rounding grows with it); the test allows four times that.
+inline constexpr double kErrorPerUnitExponent = 0x1p-48;
+
+// log2(1 + r) for |r| < 2^-7, to a relative error near 2^-52.
+template <class D>
+D Log2OfOnePlus(const D& r) {
+  D sum = D(power_tables::kLog2Series[7]);
+  for (int n = 6; n >= 0; --n) sum = sum * r + power_tables::kLog2Series[n];
+  return sum * r;
+}
+
+// 2^f for |f| <= 1/256.
+template <class D>
+D Exp2OfFraction(const D& f) {
+  D sum = D(power_tables::kExp2Series[5]);
+  for (int n = 4; n >= 0; --n) sum = sum * f + power_tables::kExp2Series[n];
+  return sum;
+}
+
+// The float x (positive, finite, normal or subnormal) as 2^exponent * z with z in the table's reduced range.
+struct Reduced {
+  int exponent;
+  int index;
+  float z;
+};
+
+inline Reduced Reduce(std::uint32_t bits) {
+  int exponent = 0;
+  if (bits < 0x00800000u) {  // subnormal: scale into the normal range first (exact)
+    bits = std::bit_cast<std::uint32_t>(std::bit_cast<float>(bits) * 0x1p23f);
+    exponent = -23;
+  }
+  const std::uint32_t shifted = bits - power_tables::kReducedOffset;
+  exponent += static_cast<std::int32_t>(shifted) >> 23;
+  const int index = static_cast<int>((shifted >> 16) & (power_tables::kLogSize - 1));
+  const float z = std::bit_cast<float>(bits - (shifted & 0xff800000u));
+  return {exponent, index, z};
+}
+
+// 2^e for the integer e of a result within the exponent bounds above (a normal double).
+inline double PowerOfTwo(int e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+}
+
+}  // namespace power_steps
+
+}  // namespace
+}  // namespace huewright
