@@ -50,7 +50,7 @@ def python_rates():
 
 def tool_rates():
     result = subprocess.run([os.path.join(build, "bin", "bench_cli"),
-                             f"--benchmark_filter=BM_Render3840x2160EveryStage/threads:{cores}$",
+                             f"--benchmark_filter=BM_Render3840x2160EveryStage/threads:{cores}/",
                              f"--benchmark_repetitions={repeats}", "--benchmark_format=json"],
                             check=True, capture_output=True, text=True)
     runs = json.loads(result.stdout)["benchmarks"]
