@@ -8,7 +8,7 @@
 
 class BorrowedPictureTexmap : public Texmap {
  public:
-  explicit BorrowedPictureTexmap(const StridedPicture& picture) : picture_(picture) {}
+  explicit BorrowedPictureTexmap(const StridedPicture& picture);
 
   Class_ID ClassID() override { return Class_ID(0x48571e02UL, 0x0000a1e5UL); }
   void GetClassName(MSTR& className) override { className = "Borrowed picture"; }
@@ -16,4 +16,5 @@ class BorrowedPictureTexmap : public Texmap {
 
  private:
   StridedPicture picture_;
+  bool alignedRgba_ = false;  // four adjacent, aligned floats a pixel: read as they lie
 };
