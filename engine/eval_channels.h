@@ -47,11 +47,9 @@ inline ColorOf<V> CombineInputs(const ColorOf<V>& background, const ColorOf<V>& 
   return workColor;
 }
 
+// The stages from the levels on, over the working colour the channel stages gave.
 template <class V>
-inline ColorOf<V> EvalStages(const ColorOf<V>& background, const ColorOf<V>& foreground,
-                             const ColorOf<V>& foregroundB, const PreparedGrade& grade) {
-  ColorOf<V> workColor = CombineInputs(background, foreground, foregroundB, grade);
-
+inline ColorOf<V> GradeWorkColor(ColorOf<V> workColor, const ColorOf<V>& background, const PreparedGrade& grade) {
   // Taken once, before the levels, so the levels never move a point from one tonal range to another.
   const V rangeLightness = HlsLightness(workColor);
   ApplyLevels(workColor, grade);
@@ -65,6 +63,12 @@ inline ColorOf<V> EvalStages(const ColorOf<V>& background, const ColorOf<V>& for
   ApplyMasterAdjustments(workColor, grade);
   ApplyBlend(workColor, background, grade);
   return workColor;
+}
+
+template <class V>
+inline ColorOf<V> EvalStages(const ColorOf<V>& background, const ColorOf<V>& foreground,
+                             const ColorOf<V>& foregroundB, const PreparedGrade& grade) {
+  return GradeWorkColor(CombineInputs(background, foreground, foregroundB, grade), background, grade);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/image_library_text.h"
 #include "tools/progress_bar.h"
 
 namespace {
@@ -49,13 +50,11 @@ void BatchProgress::Show(int framesDone, double frameFraction) {
   if (drawn_ && text == last_) return;
   last_ = text;
   drawn_ = true;
-  std::fprintf(stderr, "\r\033[K%s", text.c_str());
-  std::fflush(stderr);
+  ToolStderr("\r\033[K" + text);
 }
 
 void BatchProgress::Clear() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r\033[K");
-  std::fflush(stderr);
+  ToolStderr("\r\033[K");
   drawn_ = false;
 }

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/batch_progress.h"
 #include "tools/colour_choice.h"
 #include "tools/frame_pattern.h"
+#include "tools/image_library_text.h"
 #include "tools/map_setup.h"
 #include "tools/progress_bar.h"
 #include "tools/render_frame.h"
@@ -124,18 +126,60 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
   int threadsUsed = 0;
   std::string description, firstOutput, lastOutput;
   std::string foregroundHeld, foregroundBHeld;  // the stills the map holds
+  // The next frame is read on another thread while this one is shaded and written: at most two frames' pictures
+  // and a window of shaded rows are held at a time. A still that stays the same from frame to frame is read once.
+  const bool keepOthers = !options.onlyLayer && !frames.empty() && ImageFileWriter::HoldsOtherChannels(frames[0].output);
+  const auto inputsFor = [&](std::size_t i) {
+    const std::string& previousForeground = i == 0 ? std::string() : frames[i - 1].foreground;
+    const std::string& previousForegroundB = i == 0 ? std::string() : frames[i - 1].foregroundB;
+    FrameInputs inputs = InputsOf(options, frames[i], i == 0 ? foregroundHeld : previousForeground,
+                                  i == 0 ? foregroundBHeld : previousForegroundB);
+    inputs.background.keepOthers = keepOthers;
+    return inputs;
+  };
+  std::vector<FrameInputs> inputsRead(frames.size());
+  const auto startReading = [&](std::size_t i) {
+    inputsRead[i] = inputsFor(i);
+    return std::async(std::launch::async, [&setup, inputs = inputsRead[i]] {
+      return ReadFramePictures(inputs, setup.colour, setup.threads);
+    });
+  };
+  std::future<FramePictures> reading;
+  std::size_t readingFrame = 0;
+  if (!frames.empty()) reading = startReading(0);
   {
     BatchProgress progress(static_cast<int>(frames.size()), !options.quiet && ProgressBar::StderrIsTerminal());
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const BatchFrame& frame = frames[i];
       try {
         ImageFileWriter writer(frame.output, setup.output);
-        // Frames are read on this thread: the image libraries' own prints are held back process-wide meanwhile.
-        FrameInputs inputs = InputsOf(options, frame, foregroundHeld, foregroundBHeld);
-        inputs.background.keepOthers = !options.onlyLayer && writer.HoldsOtherChannels();
-        const FrameSource source = InstallInputImages(map, inputs, setup.colour, setup.threads);
+        FramePictures pictures = reading.get();
+        FrameInputs inputs = inputsRead[i];
+        // A still the frame before was to leave in the map, had it not failed, is read now.
+        if (inputs.foreground.path.empty() && frame.foreground != foregroundHeld) {
+          inputs.foreground = {frame.foreground, options.foregroundLayer, "--foreground-layer"};
+        }
+        if (inputs.foregroundB.path.empty() && frame.foregroundB != foregroundBHeld) {
+          inputs.foregroundB = {frame.foregroundB, options.foregroundBLayer, "--foreground-b-layer"};
+        }
+        if (inputs.foreground.path != inputsRead[i].foreground.path ||
+            inputs.foregroundB.path != inputsRead[i].foregroundB.path) {
+          FrameInputs stills;
+          stills.foreground = inputs.foreground.path != inputsRead[i].foreground.path ? inputs.foreground : FrameInput{};
+          stills.foregroundB =
+              inputs.foregroundB.path != inputsRead[i].foregroundB.path ? inputs.foregroundB : FrameInput{};
+          FramePictures read = ReadFramePictures(stills, setup.colour, setup.threads);
+          for (int slot : {1, 2}) {
+            if (read.pictures[slot]) pictures.pictures[slot] = std::move(read.pictures[slot]);
+          }
+        }
+        const FrameSource source = InstallFramePictures(map, std::move(pictures), inputs);
         foregroundHeld = frame.foreground;
         foregroundBHeld = frame.foregroundB;
+        if (i + 1 < frames.size()) {
+          reading = startReading(i + 1);
+          readingFrame = i + 1;
+        }
 
         // The size: --size, else the background's (read now or held by the scene), else the chart's.
         FrameRequest request;
@@ -166,13 +210,19 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
       } catch (const ToolError& error) {
         foregroundHeld.clear();  // a failed frame may have left any of its pictures in the map
         foregroundBHeld.clear();
+        // A frame that failed before its pictures went in leaves the next one to be read (its own read is dropped).
+        if (readingFrame != i + 1 && i + 1 < frames.size()) {
+          if (reading.valid()) reading.wait();
+          reading = startReading(i + 1);
+          readingFrame = i + 1;
+        }
         if (!options.keepGoing || error.Status() == ExitStatus::usage) throw InFrame(frame, error);
         progress.Clear();
         // The writer replaces the output only once it is whole, so a file there now is an earlier run's.
         std::error_code ignored;
         const bool stale = std::filesystem::exists(frame.output, ignored);
-        std::fprintf(stderr, "%s; frame skipped%s\n", ErrorLine(InFrame(frame, error).what()).c_str(),
-                     stale ? (", and \"" + frame.output + "\" is still the output of an earlier run").c_str() : "");
+        ToolStderr(ErrorLine(InFrame(frame, error).what()) + "; frame skipped" +
+                   (stale ? ", and \"" + frame.output + "\" is still the output of an earlier run" : "") + "\n");
         failed.push_back(frame.number);
         if (stale) staleOutputs.push_back(frame.output);
         worst = MoreSerious(worst, error.Status());

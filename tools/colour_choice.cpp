@@ -12,7 +12,7 @@ ColourChoice::ColourChoice(const std::string& gradingSpace, const std::string& o
 
 void ColourChoice::ToGradingSpace(InputPicture& picture, const std::string& role, int threads) const {
   if (spaces_ == nullptr || grading_.empty()) return;
-  const ColourConversion conversion = spaces_->Conversion(picture.traits.colorSpace, grading_, role);
+  const ColourConversion conversion = Conversion(picture.traits.colorSpace, grading_, role);
   conversion.Apply(picture.image.pixels.data(), picture.image.pixels.size() / 4, threads);
   if (!conversion.IsIdentity()) picture.traits.ChangeColourSpace(grading_);
   picture.traits.colorSpace = grading_;
@@ -23,5 +23,10 @@ ColourConversion ColourChoice::ToOutputSpace(const std::string& backgroundSpace,
   tag = frameSpace;
   if (spaces_ == nullptr || output_.empty()) return ColourConversion();
   tag = output_;
-  return spaces_->Conversion(frameSpace, output_, "the graded picture");
+  return Conversion(frameSpace, output_, "the graded picture");
+}
+
+ColourConversion ColourChoice::Conversion(const std::string& from, const std::string& to, const std::string& what) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return spaces_->Conversion(from, to, what);
 }

@@ -4,6 +4,7 @@
 // (--colorspace-out). Without either, pixels are graded as stored and the output is tagged as the input was.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tools/colour_spaces.h"
@@ -22,6 +23,9 @@ class ColourChoice {
   ColourConversion ToOutputSpace(const std::string& backgroundSpace, std::string& tag) const;
 
  private:
+  // A batch reads the next frame on another thread: the config makes one conversion at a time.
+  ColourConversion Conversion(const std::string& from, const std::string& to, const std::string& what) const;
+  mutable std::mutex mutex_;
   std::unique_ptr<ColourSpaces> spaces_;
   std::string grading_, output_;
 };

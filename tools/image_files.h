@@ -127,6 +127,7 @@ class ImageFileWriter {
              std::shared_ptr<const OtherChannels> others = nullptr);
   // Whether Begin keeps others (OpenEXR outputs).
   bool HoldsOtherChannels() const;
+  static bool HoldsOtherChannels(const std::string& path);
   // rowCount rows of float RGBA with straight colour, width * 4 floats each, starting where the last call stopped.
   void WriteRows(int firstRow, int rowCount, const float* rgba);
   void Finish();

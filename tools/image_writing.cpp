@@ -278,6 +278,11 @@ std::string ImageFileWriter::FormatsHelp() {
 
 bool ImageFileWriter::HoldsOtherChannels() const { return std::string(format_->name) == "openexr"; }
 
+bool ImageFileWriter::HoldsOtherChannels(const std::string& path) {
+  const OutputFormat* format = FindOutputFormat(path);
+  return format != nullptr && std::string(format->name) == "openexr";
+}
+
 void ImageFileWriter::Begin(int width, int height, const PictureTraits& source,
                             std::shared_ptr<const OtherChannels> others) {
   depth_ = settings_.depth != formatDefault ? settings_.depth : KeptDepth(*format_, source.depth);

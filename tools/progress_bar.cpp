@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/image_library_text.h"
+
 namespace {
 
 // Renders shorter than this finish before the bar would be worth reading.
@@ -38,13 +40,11 @@ void ProgressBar::Show(double fraction) {
   if (drawn_ && percent == lastPercent_) return;
   lastPercent_ = percent;
   drawn_ = true;
-  std::fprintf(stderr, "\r%s", Text(label_, fraction, kBarWidth).c_str());
-  std::fflush(stderr);
+  ToolStderr("\r" + Text(label_, fraction, kBarWidth));
 }
 
 void ProgressBar::Clear() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r\033[K");
-  std::fflush(stderr);
+  ToolStderr("\r\033[K");
   drawn_ = false;
 }

@@ -31,8 +31,8 @@ std::array<Slot, 3> SlotsOf(const FrameInputs& inputs) {
 
 }  // namespace
 
-FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour, int threads) {
-  FrameSource source;
+FramePictures ReadFramePictures(const FrameInputs& inputs, const ColourChoice* colour, int threads) {
+  FramePictures read;
   for (const Slot& slot : SlotsOf(inputs)) {
     if (slot.input.path.empty()) continue;
     const std::string role = std::string(slot.role) + " \"" + slot.input.path + "\"";
@@ -40,13 +40,25 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const Col
         ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption, slot.input.keepOthers);
     if (colour != nullptr) colour->ToGradingSpace(picture, role, threads);
     if (slot.slot == 0) {
-      source.traits = picture.traits;
-      source.width = picture.image.width;
-      source.height = picture.image.height;
-      source.others = std::move(picture.others);
+      read.source.traits = picture.traits;
+      read.source.width = picture.image.width;
+      read.source.height = picture.image.height;
+      read.source.others = std::move(picture.others);
     }
-    InstallImage(map, slot.slot, std::move(picture.image), role, inputs.namedInScene ? slot.input.path : std::string());
+    read.pictures[slot.slot] = std::move(picture);
   }
+  return read;
+}
+
+FrameSource InstallFramePictures(Texmap& map, FramePictures&& read, const FrameInputs& inputs) {
+  for (const Slot& slot : SlotsOf(inputs)) {
+    std::optional<InputPicture>& picture = read.pictures[slot.slot];
+    if (!picture) continue;
+    const std::string role = std::string(slot.role) + " \"" + slot.input.path + "\"";
+    InstallImage(map, slot.slot, std::move(picture->image), role, inputs.namedInScene ? slot.input.path : std::string());
+    picture.reset();
+  }
+  FrameSource source = std::move(read.source);
   // A scene that names its background's file: the output keeps what that file holds, as if it were given.
   if (auto* file = dynamic_cast<ImageFileTexmap*>(map.GetSubTexmap(0)); file != nullptr && source.width == 0) {
     source.traits = ReadPictureTraits(file->File(), "background image");
@@ -54,6 +66,10 @@ FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const Col
     source.height = file->Height();
   }
   return source;
+}
+
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour, int threads) {
+  return InstallFramePictures(map, ReadFramePictures(inputs, colour, threads), inputs);
 }
 
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source,

@@ -3,6 +3,7 @@
 // and streamed into an output picture file.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sdk/max_types.h"
@@ -32,8 +33,21 @@ struct FrameSource {
   std::shared_ptr<const OtherChannels> others;  // the background's channels besides the graded ones, when kept
 };
 
-// Reads the given images (converted into the grading space on `threads` when `colour` asks for it) and makes them
-// the map's sub-maps 0, 1 and 2. Throws ToolError.
+// A frame's pictures as read, before they go into the map: what a batch reads of the next frame while it shades
+// the current one.
+struct FramePictures {
+  std::optional<InputPicture> pictures[3];  // background, foreground, foreground B; empty: not read
+  FrameSource source;
+};
+
+// Reads the given images, converted into the grading space on `threads` when `colour` asks for it. Touches no map,
+// so it may run beside a render. Throws ToolError.
+FramePictures ReadFramePictures(const FrameInputs& inputs, const ColourChoice* colour = nullptr, int threads = 1);
+
+// Makes the pictures read the map's sub-maps 0, 1 and 2. Throws ToolError.
+FrameSource InstallFramePictures(Texmap& map, FramePictures&& pictures, const FrameInputs& inputs);
+
+// ReadFramePictures, then InstallFramePictures.
 FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour = nullptr,
                                int threads = 1);
 

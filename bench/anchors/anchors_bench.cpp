@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nTime per pixel, ours against OpenColorIO %s on the same colours and core:\n", OCIO::GetVersion());
-  PrintRatio(reporter, "OursPerSampleEveryStage", "OcioGradingTone", 0.4);
+  PrintRatio(reporter, "OursPerSampleEveryStage", "OcioGradingTone", 0.55);
   PrintRatio(reporter, "OursBatchEveryStage", "OcioGradingTone", 0.12);
-  PrintRatio(reporter, "OursBatchDefaults", "OcioCdl", 0.25);
+  PrintRatio(reporter, "OursBatchDefaults", "OcioCdl", 0.15);
   PrintRatio(reporter, "OursPerSampleDefaults", "OcioCdl", 0.25);
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 // Pixel evaluation of a 3840x2160 render with every stage of the map active, on 1 to 15 threads: the map is
 // loaded and shaded exactly as `huewright render` does it, files aside.
 
+#include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "tools/plugin_session.h"
 #include "tools/presets.h"
 #include "tools/test_chart.h"
+#include "bench/cli/quiet_process.h"
 #include "tests/shared/every_stage_active.h"
 
 namespace {
@@ -123,5 +125,113 @@ void BM_ToolRender3840x2160PeakMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ToolRender3840x2160PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A 3840x2160 float RGBA OpenEXR frame (zip) through the tool as a process, beside oiiotool copying it in the
+// same run: the neutral map (reading and writing alone) and every stage, as ratios to the copy (x_oiiotool); and
+// the tool's peak memory over one such picture in memory (x_picture).
+struct FourKFrame {
+  std::string folder;
+  bool ready = false;
+  FourKFrame() {
+    char pattern[] = "/tmp/huewright-bench-4k-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder = pattern;
+    RgbaImage chart = MakeTestChart(kWidth, kHeight);
+    unsigned grain = 777u;
+    for (std::size_t i = 0; i < chart.pixels.size(); ++i) {
+      if (i % 4 != 3) chart.pixels[i] += NextGrain(grain);
+    }
+    auto out = OIIO::ImageOutput::create("openexr");
+    OIIO::ImageSpec spec(kWidth, kHeight, 4, OIIO::TypeDesc::FLOAT);
+    spec.alpha_channel = 3;
+    spec.attribute("compression", "zip");
+    if (!out || !out->open(folder + "/in.exr", spec) || !out->write_image(OIIO::TypeDesc::FLOAT, chart.pixels.data())) {
+      return;
+    }
+    out->close();
+    std::FILE* grade = std::fopen((folder + "/every-stage.grade").c_str(), "w");
+    if (grade == nullptr) return;
+    for (const std::string& assignment : kEveryStage) std::fprintf(grade, "%s\n", assignment.c_str());
+    std::fclose(grade);
+    ready = true;
+  }
+  ~FourKFrame() {
+    for (const char* name : {"/in.exr", "/copy.exr", "/neutral.exr", "/graded.exr", "/every-stage.grade"}) {
+      unlink((folder + name).c_str());
+    }
+    rmdir(folder.c_str());
+  }
+};
+
+FourKFrame& TheFourKFrame() {
+  static FourKFrame frame;
+  return frame;
+}
+
+std::string ToolPath() {
+  return PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) + "/huewright";
+}
+
+void RunFourK(benchmark::State& state, const std::vector<std::string>& command, bool isOiiotool) {
+  if (!TheFourKFrame().ready) {
+    state.SkipWithError("could not write the frame");
+    return;
+  }
+  TimeAgainstOiiotool(state, command, isOiiotool);
+}
+
+void BM_Oiiotool3840x2160FloatExrCopy(benchmark::State& state) {
+  const std::string& folder = TheFourKFrame().folder;
+  RunFourK(state, {"oiiotool", folder + "/in.exr", "-o", folder + "/copy.exr"}, true);
+}
+
+void BM_Huewright3840x2160FloatExrNeutral(benchmark::State& state) {
+  const std::string& folder = TheFourKFrame().folder;
+  RunFourK(state, {ToolPath(), "render", "--quiet", "--background", folder + "/in.exr", "-o", folder + "/neutral.exr"},
+           false);
+}
+
+void BM_Huewright3840x2160FloatExrEveryStage(benchmark::State& state) {
+  const std::string& folder = TheFourKFrame().folder;
+  RunFourK(state,
+           {ToolPath(), "render", "--quiet", "--background", folder + "/in.exr", "--settings",
+            folder + "/every-stage.grade", "-o", folder + "/graded.exr"},
+           false);
+}
+
+void BM_Huewright3840x2160FloatExrPeakMemory(benchmark::State& state) {
+  if (!TheFourKFrame().ready) {
+    state.SkipWithError("could not write the frame");
+    return;
+  }
+  const std::string& folder = TheFourKFrame().folder;
+  const std::string tool = ToolPath(), input = folder + "/in.exr", grade = folder + "/every-stage.grade",
+                    output = folder + "/graded.exr";
+  long peakKilobytes = 0;
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      execl(tool.c_str(), tool.c_str(), "render", "--quiet", "--background", input.c_str(), "--settings",
+            grade.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the tool's render failed");
+      break;
+    }
+    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+  }
+  const double pictureBytes = static_cast<double>(kWidth) * kHeight * 4 * sizeof(float);
+  state.counters["peak_MB"] = static_cast<double>(peakKilobytes) * 1024.0 / 1e6;
+  state.counters["x_picture"] = static_cast<double>(peakKilobytes) * 1024.0 / pictureBytes;
+}
+
+BENCHMARK(BM_Oiiotool3840x2160FloatExrCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Huewright3840x2160FloatExrNeutral)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Huewright3840x2160FloatExrEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Huewright3840x2160FloatExrPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

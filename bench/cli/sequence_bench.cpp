@@ -80,6 +80,15 @@ void BM_Oiiotool100FramesCopy(benchmark::State& state) {
            true);
 }
 
+// What oiiotool does for a grade of its own, frame by frame: a multiply and an add on every channel of colour.
+void BM_Oiiotool100FramesMulcAddc(benchmark::State& state) {
+  const std::string& folder = TheSequence().folder;
+  TimeRuns(state,
+           {"oiiotool", "--frames", "1-100", folder + "/in/plate.#.exr", "--mulc", "1.1,1.05,0.9,1", "--addc",
+            "0.01,0.02,0.0,0", "-o", folder + "/out/mulc.#.exr"},
+           true);
+}
+
 void BM_Huewright100FramesEveryStage(benchmark::State& state) {
   const std::string& folder = TheSequence().folder;
   TimeRuns(state,
@@ -100,6 +109,9 @@ void BM_Huewright100FramesDefaultMap(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ToolStartUpVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+// Each tool benchmark's x_oiiotool is over the oiiotool benchmark before it: the default map against the copy, every
+// stage against the multiply and add.
 BENCHMARK(BM_Oiiotool100FramesCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Huewright100FramesEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Huewright100FramesDefaultMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Oiiotool100FramesMulcAddc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Huewright100FramesEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

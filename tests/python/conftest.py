@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import sys
 
 import numpy
 import OpenImageIO as oiio
@@ -10,13 +11,11 @@ import pytest
 TOOL = os.environ.get("HUEWRIGHT_TOOL", "")
 DATA = os.path.join(os.path.dirname(__file__), "..", "data")
 
-# The grade with every stage of the map active (the benchmarks' and the engine tests' table, as --set texts).
-EVERY_STAGE = dict(inputLow=0.05, inputGamma=1.2, inputHigh=0.95, outputLow=0.02, outputHigh=0.98,
-                   lowTintValue=0.6, lowTintStrength=0.4, midTintValue=0.1, midTintStrength=0.3,
-                   highlightTintValue=0.15, highlightTintStrength=0.5, lowHueValue=0.1, midHueValue=0.05,
-                   highlightHueValue=0.2, lowSatValue=1.2, midSatValue=0.9, highlightSatValue=1.4,
-                   lowRangeBaseline=0.7, highRangeBaseline=0.3, lowRangeExp=1.5, highRangeExp=0.8,
-                   masterTintValue=0.9, masterTintStrength=0.2, hueOffsetMaster=0.05, satMultMaster=1.1, blend=0.9)
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "shared"))
+from every_stage_active import every_stage_active  # noqa: E402
+
+# The grade with every stage of the map active, as the benchmarks and the engine tests have it.
+EVERY_STAGE = every_stage_active()
 
 
 def set_args(params):

@@ -78,7 +78,8 @@ std::optional<PreviewRequest> ParsePreviewRequest(const std::map<std::string, st
   }
   if (!text("region").empty()) {
     int corners[4] = {};
-    std::string_view rest = text("region");
+    const std::string region = text("region");  // the view below must not outlive it
+    std::string_view rest = region;
     for (int i = 0; i < 4; ++i) {
       const auto comma = rest.find(',');
       const auto value = ParseInt(rest.substr(0, comma));

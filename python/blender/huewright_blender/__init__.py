@@ -196,8 +196,9 @@ class HUEWRIGHT_OT_apply(bpy.types.Operator):
             image.update()
             result = image
         else:
+            # A byte image stays one (8 bits, as a render to PNG), a float image stays float.
             result = bpy.data.images.new(image.name + " graded", image.size[0], image.size[1], alpha=True,
-                                         float_buffer=True)
+                                         float_buffer=image.is_float)
             result.colorspace_settings.name = image.colorspace_settings.name
             result.alpha_mode = "PREMUL" if alpha_mode_of(image) == "premultiplied" else "STRAIGHT"
             result.pixels.foreach_set(graded.ravel())
