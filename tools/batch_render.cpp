@@ -15,9 +15,20 @@
 #include "tools/map_setup.h"
 #include "tools/progress_bar.h"
 #include "tools/render_frame.h"
+#include "tools/run_report.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
+
+RunReport StartRenderReport(const RenderOptions& options, int frames, bool statusLines) {
+  RunReport report("render", frames, statusLines, options.json);
+  for (const std::string& path : options.backgroundPaths) report.AddInput("background", path);
+  report.AddInput("foreground", options.foregroundPath);
+  report.AddInput("foregroundB", options.foregroundBPath);
+  report.AddInput("scene", options.setup.scenePath);
+  for (const std::string& path : options.setup.settingsPaths) report.AddInput("settings", path);
+  return report;
+}
 
 namespace {
 
@@ -119,6 +130,8 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
   const auto viewMap = MakeRenderView(map, setup.view);
 
   const auto start = std::chrono::steady_clock::now();
+  RunReport report =
+      StartRenderReport(options, static_cast<int>(frames.size()), !options.quiet && !ProgressBar::StderrIsTerminal());
   std::vector<int> failed;
   std::vector<std::string> staleOutputs;  // of skipped frames, left from an earlier run
   ExitStatus worst = ExitStatus::success;  // the most serious status among the skipped frames
@@ -151,6 +164,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
     BatchProgress progress(static_cast<int>(frames.size()), !options.quiet && ProgressBar::StderrIsTerminal());
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const BatchFrame& frame = frames[i];
+      const auto frameStart = std::chrono::steady_clock::now();
       try {
         ImageFileWriter writer(frame.output, setup.output);
         FramePictures pictures = reading.get();
@@ -207,6 +221,8 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         description = writer.Description();
         if (written++ == 0) firstOutput = frame.output;
         lastOutput = frame.output;
+        report.FrameDone(frame.number, frame.output,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
       } catch (const ToolError& error) {
         foregroundHeld.clear();  // a failed frame may have left any of its pictures in the map
         foregroundBHeld.clear();
@@ -216,11 +232,17 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
           reading = startReading(i + 1);
           readingFrame = i + 1;
         }
-        if (!options.keepGoing || error.Status() == ExitStatus::usage) throw InFrame(frame, error);
-        progress.Clear();
         // The writer replaces the output only once it is whole, so a file there now is an earlier run's.
         std::error_code ignored;
         const bool stale = std::filesystem::exists(frame.output, ignored);
+        report.FrameFailed(frame.number, frame.output, error, stale ? frame.output : "");
+        if (!options.keepGoing || error.Status() == ExitStatus::usage) {
+          const ToolError stop = InFrame(frame, error);
+          report.SetThreads(threadsUsed);
+          report.Finish(stop.Status(), stop.what());
+          throw stop;
+        }
+        progress.Clear();
         ToolStderr(ErrorLine(InFrame(frame, error).what()) + "; frame skipped" +
                    (stale ? ", and \"" + frame.output + "\" is still the output of an earlier run" : "") + "\n");
         failed.push_back(frame.number);
@@ -232,7 +254,9 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
   }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!options.quiet) {
+  report.SetThreads(threadsUsed);
+  report.Finish(worst);
+  if (!options.quiet && !options.json) {
     std::printf("huewright: rendered %d frame%s on %d thread%s in %.3f s (%.2f frames/s, file reading and writing "
                 "included)",
                 written, written == 1 ? "" : "s", threadsUsed, threadsUsed == 1 ? "" : "s", seconds,

@@ -11,6 +11,7 @@
 #include "tools/render_views.h"
 
 class ColourChoice;
+class RunReport;
 
 // What the render command has already worked out from its options.
 struct BatchSetup {
@@ -22,6 +23,10 @@ struct BatchSetup {
 };
 
 BatchRequest BatchRequestOf(const RenderOptions& options);
+
+// The report of a render of `frames` frames, naming the inputs as the command line gave them; `statusLines`: a
+// line on stderr as each frame is done.
+RunReport StartRenderReport(const RenderOptions& options, int frames, bool statusLines);
 
 // --ticks-per-frame: empty is 0 (every frame at --time). Throws ToolError (usage).
 TimeValue ParseTicksPerFrame(const std::string& text);

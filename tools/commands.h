@@ -38,6 +38,7 @@ struct RenderOptions {
   RenderViewOptions view;
   std::string outputPath;
   bool quiet = false;
+  bool json = false;  // --json: one JSON object on stdout at the end instead of the summary line
 };
 
 struct EvalOptions {
@@ -50,6 +51,7 @@ struct EvalOptions {
 struct ParamsOptions {
   MapSetupOptions setup;
   std::string writeSettingsPath;  // --write-settings FILE
+  bool json = false;              // --json: the listing as one JSON document
 };
 
 struct LutOptions {
@@ -63,6 +65,7 @@ struct LutOptions {
   std::vector<std::string> commandLine;  // the arguments, for the file's notes
   std::string madeFrom;  // --made-from: what the notes name as the grade's source instead of the command line
   bool quiet = false;
+  bool json = false;  // --json: one JSON object on stdout at the end instead of the summary line
 };
 
 struct EditOptions {
@@ -79,6 +82,7 @@ struct EditOptions {
 struct InfoOptions {
   std::string modulePath;
   bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
+  bool json = false;             // --json: one JSON document instead of the lines
   std::string colourConfigPath;  // --colorconfig FILE
   std::string picturePath;       // FILE: how that picture was made instead of the module
 };

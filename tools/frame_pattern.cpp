@@ -107,6 +107,11 @@ std::vector<int> ParseFrameList(const std::string& text) {
       last = ParseFrameNumber(range.substr(0, times), text);
       if (times != std::string::npos) {
         const auto parsed = ParseInt(range.substr(times + 1));
+        if (parsed && *parsed == 0) {
+          throw UsageError("--frames \"" + PrintableText(text) + "\": \"" + PrintableText(part) +
+                               "\" has a step of 0, which never reaches its end",
+                           kFramesFix);
+        }
         if (!parsed || *parsed < 1) {
           throw UsageError("--frames \"" + PrintableText(text) + "\": the step of \"" + PrintableText(part) +
                                "\" is not a whole number from 1 up",
@@ -120,14 +125,13 @@ std::vector<int> ParseFrameList(const std::string& text) {
             kFramesFix);
       }
     }
-    for (long long frame = first; frame <= last; frame += step) {
-      if (frames.size() >= kMaxFrames) {
-        throw UsageError(
-            "--frames \"" + PrintableText(text) + "\" names more than " + std::to_string(kMaxFrames) + " frames",
-            "render the sequence in parts");
-      }
-      frames.push_back(static_cast<int>(frame));
+    // Counted before any frame is made, so a list of too many is refused at once.
+    if (frames.size() + static_cast<std::size_t>((last - first) / step + 1) > kMaxFrames) {
+      throw UsageError(
+          "--frames \"" + PrintableText(text) + "\" names more than " + std::to_string(kMaxFrames) + " frames",
+          "render the sequence in parts");
     }
+    for (long long frame = first; frame <= last; frame += step) frames.push_back(static_cast<int>(frame));
     if (comma == std::string_view::npos) break;
     rest = rest.substr(comma + 1);
   }

@@ -5,6 +5,8 @@
 #include "sdk/module_loader.h"
 #include "tools/commands.h"
 #include "tools/image_library.h"
+#include "tools/json_writer.h"
+#include "tools/tool_error.h"
 #include "tools/plugin_session.h"
 
 namespace {
@@ -34,6 +36,27 @@ int RunInfo(const InfoOptions& options, std::FILE* output) {
   const SClass_ID superClassId = descriptor.SuperClassID();
   const ULONG version = module.LibVersion();
 
+  if (options.json) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("module").String(module.Path());
+    json.Key("description").String(description);
+    json.Key("classes").Integer(module.LibNumberClasses());
+    json.Key("className").String(className);
+    json.Key("category").String(category);
+    json.Key("internalName").String(internalName);
+    json.Key("classId").BeginArray().String(Hex(classId.PartA())).String(Hex(classId.PartB())).EndArray();
+    json.Key("superClassId").Integer(static_cast<long long>(superClassId));
+    json.Key("texmap").Bool(superClassId == TEXMAP_CLASS_ID);
+    json.Key("public").Bool(descriptor.IsPublic() != 0);
+    json.Key("libraryVersion").String(Hex(version));
+    json.EndObject();
+    const std::string& text = json.Text();
+    if (std::fwrite(text.data(), 1, text.size(), output) != text.size() || std::fflush(output) != 0) {
+      throw OutputFailed("cannot write the description", "check where standard output goes");
+    }
+    return 0;
+  }
   std::fprintf(output, "module:          %s\n", module.Path().c_str());
   std::fprintf(output, "description:     %s\n", description.c_str());
   std::fprintf(output, "classes:         %d\n", module.LibNumberClasses());

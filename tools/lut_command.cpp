@@ -15,6 +15,7 @@
 #include "tools/lut_grade_check.h"
 #include "tools/map_setup.h"
 #include "tools/parallel_shading.h"
+#include "tools/run_report.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
 
@@ -65,6 +66,7 @@ std::string Notes(const LutOptions& options) {
 }  // namespace
 
 int RunLut(const LutOptions& options) {
+  RunReport report("lut", 1, false, options.json);
   // Everything that can be refused is checked before the slow work starts.
   LatticeSpec spec;
   if (!options.sizeText.empty()) spec.size = ParseLatticeSize(options.sizeText);
@@ -140,7 +142,15 @@ int RunLut(const LutOptions& options) {
   if (alphaChanged) {
     std::fprintf(stderr, "huewright: note: the grade's alpha differs from the background's; a LUT keeps RGB only\n");
   }
-  if (!options.quiet) {
+  report.AddInput("scene", options.setup.scenePath);
+  for (const std::string& path : options.setup.settingsPaths) report.AddInput("settings", path);
+  report.FrameDone(1, options.outputPath, shading.seconds);
+  report.SetThreads(shading.threads);
+  report.AddFigure("pointsASide", spec.size);
+  report.AddFigure("domainMin", spec.domainMin);
+  report.AddFigure("domainMax", spec.domainMax);
+  report.Finish(ExitStatus::success);
+  if (!options.quiet && !options.json) {
     std::printf("huewright: sampled %d^3 lattice points on %d thread%s in %.3f s, wrote %s (%s, domain %s to %s%s)\n",
                 spec.size, shading.threads, shading.threads == 1 ? "" : "s", shading.seconds,
                 options.outputPath.c_str(), format == LutFormat::clf ? "CLF" : "cube",

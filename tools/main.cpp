@@ -186,6 +186,10 @@ int main(int argc, char** argv) {
                             "one), e.g. --colorconfig studio/config.ocio")
       ->type_name("FILE");
   renderCommand->add_flag("--quiet", render.quiet, "No progress bar and no summary line, e.g. --quiet");
+  renderCommand->add_flag("--json", render.json,
+                          "At the end print one JSON object on standard output instead of the summary line: the "
+                          "inputs, the outputs, each frame done or failed (its reason and exit status) and the "
+                          "times, e.g. --json");
   renderCommand->add_option("-o,--output", render.outputPath,
                             "Output picture, .png .jpg .tif or .exr (written whole or not at all), e.g. -o out.png; for a "
                             "batch a frame pattern (out/shot.####.exr) or a folder (out/)")
@@ -267,6 +271,9 @@ int main(int argc, char** argv) {
   lutCommand->add_option("--threads", lut.threadsText, "Threads to shade on (default: all cores), e.g. --threads 4")
       ->type_name("N");
   lutCommand->add_flag("--quiet", lut.quiet, "No summary line, e.g. --quiet");
+  lutCommand->add_flag("--json", lut.json,
+                       "At the end print one JSON object on standard output instead of the summary line: the "
+                       "inputs, the output, the lattice and the times, e.g. --json");
   lutCommand->add_option("--made-from", lut.madeFrom,
                          "What the file's notes name as the grade's source instead of this command line (for "
                          "programs that run lut on a scene of their own), e.g. --made-from \"edit of shot.exr\"")
@@ -290,6 +297,8 @@ int main(int argc, char** argv) {
                             "Write the settings that differ from the defaults as a grade file for --settings "
                             "instead of listing, e.g. --write-settings shot12.grade")
       ->type_name("FILE");
+  paramsCommand->add_flag("--json", params.json,
+                          "Print the parameters as one JSON document (typed values, defaults, ranges, items), e.g. --json");
   paramsCommand->footer(
       "Examples:\n"
       "  huewright params\n"
@@ -361,6 +370,7 @@ int main(int argc, char** argv) {
                           "the program that wrote it and the grade a huewright render recorded in it, e.g. "
                           "huewright info out.exr")
       ->type_name("FILE");
+  infoCommand->add_flag("--json", info.json, "Print one JSON document instead of the lines, e.g. huewright info --json");
   infoCommand->footer("Examples:\n  huewright info\n  huewright info --colorspaces\n  huewright info shot.1001.exr");
 
   // A misspelt subcommand gets a suggestion rather than CLI11's "argument was not expected".

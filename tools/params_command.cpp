@@ -7,6 +7,7 @@
 #include "sdk/texmap.h"
 #include "tools/commands.h"
 #include "tools/map_setup.h"
+#include "tools/params_json.h"
 #include "tools/settings_file.h"
 #include "tools/tool_error.h"
 
@@ -29,6 +30,13 @@ int RunParams(const ParamsOptions& options, std::FILE* output) {
   IParamBlock2& block = prepared.session->Block();
   if (!options.writeSettingsPath.empty()) {
     WriteSettingsFile(options.writeSettingsPath, GradeSettingsText(prepared, prepared.time));
+    return 0;
+  }
+  if (options.json) {
+    const std::string text = ParametersJson(block, *prepared.catalog, prepared.time);
+    if (std::fwrite(text.data(), 1, text.size(), output) != text.size() || std::fflush(output) != 0) {
+      throw OutputFailed("cannot write the listing", "check where standard output goes");
+    }
     return 0;
   }
 

@@ -14,6 +14,7 @@
 #include "tools/parallel_shading.h"
 #include "tools/progress_bar.h"
 #include "tools/render_frame.h"
+#include "tools/run_report.h"
 #include "tools/test_chart.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -99,32 +100,43 @@ int RunRender(const RenderOptions& options) {
   ImageFileWriter writer(options.outputPath, ParseOutputSettings(options));
   inputs.background.keepOthers = !options.onlyLayer && writer.HoldsOtherChannels();
 
-  PreparedMap prepared = PrepareMap(options.setup);
-  Texmap& map = prepared.session->Map();
-  const FrameSource source = InstallInputImages(map, inputs, &colour, threads);
-  if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
+  RunReport report = StartRenderReport(options, 1, false);
+  ShadingResult shading;
+  try {
+    PreparedMap prepared = PrepareMap(options.setup);
+    Texmap& map = prepared.session->Map();
+    const FrameSource source = InstallInputImages(map, inputs, &colour, threads);
+    if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
-  if (!sizeGiven) {
-    if (auto* image = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0)); image != nullptr && image->Width() > 0) {
-      size = {image->Width(), image->Height()};
-    } else {
-      size = {kTestChartWidth, kTestChartHeight};
+    if (!sizeGiven) {
+      if (auto* image = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0)); image != nullptr && image->Width() > 0) {
+        size = {image->Width(), image->Height()};
+      } else {
+        size = {kTestChartWidth, kTestChartHeight};
+      }
     }
+    const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
+    FrameRequest request;
+    request.width = size.width;
+    request.height = size.height;
+    request.time = prepared.time;
+    request.threads = threads;
+    request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
+    request.shaded = viewMap.get();
+    const ColourConversion toOutput = colour.ToOutputSpace(source.traits.colorSpace, request.outputColourSpace);
+    request.outputConversion = &toOutput;
+    writer.SetGradeText(GradeSettingsText(prepared, request.time));
+    shading = RenderFrame(map, request, source, writer);
+  } catch (const ToolError& error) {
+    report.FrameFailed(1, options.outputPath, error);
+    report.Finish(error.Status(), error.what());
+    throw;
   }
-  const auto viewMap = MakeRenderView(map, view);  // --view shades a picture about the grade instead
-  FrameRequest request;
-  request.width = size.width;
-  request.height = size.height;
-  request.time = prepared.time;
-  request.threads = threads;
-  request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
-  request.shaded = viewMap.get();
-  const ColourConversion toOutput = colour.ToOutputSpace(source.traits.colorSpace, request.outputColourSpace);
-  request.outputConversion = &toOutput;
-  writer.SetGradeText(GradeSettingsText(prepared, request.time));
-  const ShadingResult shading = RenderFrame(map, request, source, writer);
+  report.FrameDone(1, options.outputPath, shading.seconds);
+  report.SetThreads(shading.threads);
+  report.Finish(ExitStatus::success);
 
-  if (!options.quiet) {
+  if (!options.quiet && !options.json) {
     const double megapixels = static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6;
     const double seconds = shading.seconds;
     const int threadsUsed = shading.threads;

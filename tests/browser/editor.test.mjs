@@ -55,7 +55,7 @@ test("the page needs the token, the loopback Host and its own Origin", async () 
   const {editor} = await editorOn("64x48");
   try {
     const page = await openEditor(browser, editor);
-    assert.equal(await page.title(), "Huewright editor");
+    assert.equal(await page.title(), "background.png — Huewright editor");
     assert.equal(new URL(page.url()).search, "", "the token leaves the address once it is a cookie");
     const cookies = await page.context().cookies();
     assert.deepEqual(cookies.map(c => [c.name, c.httpOnly, c.sameSite]),
@@ -109,11 +109,12 @@ test("controls sit where dialog template 1041 puts them, in its tab order, with 
 
     await page.focus("#control-1042");
     const order = [];
-    for (let i = 0; i < 7; ++i) {
+    for (let i = 0; i < 9; ++i) {
       order.push(await page.evaluate(() => Number(document.activeElement.closest("[data-id]").dataset.id)));
       await page.keyboard.press("Tab");
     }
-    assert.deepEqual(order, [1042, 1043, 1045, 1004, 1000, 1005, 1001]);
+    // The template's tab stops in its order, with the colour swatches (which it leaves out) reachable among them.
+    assert.deepEqual(order, [1042, 1041, 1043, 1044, 1045, 1004, 1000, 1005, 1001]);
   } finally {
     await editor.stop();
   }

@@ -1,5 +1,6 @@
-// The README's pictures of the editor: node tests/browser/screenshots.mjs (after a build; writes docs/editor.png and
-// docs/editor-ranges.png).
+// The README's pictures of the editor: node tests/browser/screenshots.mjs (after a build; writes docs/editor.png,
+// docs/editor-ranges.png, docs/editor-zoom.png, docs/editor-split.png and docs/editor-linear.png).
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -8,18 +9,67 @@ import {launchBrowser, openEditor, scratchFolder, settledPreview, startEditor} f
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const folder = scratchFolder();
 fs.copyFileSync(path.join(root, "tests/data/astronaut.png"), path.join(folder, "astronaut.png"));
-const editor = await startEditor(["--background", "astronaut.png", "--preset", "demo"], folder);
+
+// Until the canvas shows the newest settings for the newest zoom and viewer.
+async function shown(page) {
+  await page.waitForFunction(() => {
+    const h = window.huewright;
+    return h.state && !h.editsPending() && h.shownGeneration === h.state.generation && h.shownQuery === h.wantedQuery() &&
+           !h.shownDraft && h.shownView === h.view;
+  });
+}
+
 const browser = await launchBrowser();
+let editor = await startEditor(["--background", "astronaut.png", "--preset", "demo"], folder);
 try {
   const page = await openEditor(browser, editor, {width: 1240, height: 690});
   await page.fill("#control-1048", "#ffb070");  // a warm pick in the midtones swatch
   await settledPreview(page);
+  await shown(page);
   await page.focus("#control-1026");
   await page.screenshot({path: path.join(root, "docs/editor.png")});
+
+  await page.click("#view-split");
+  await shown(page);
+  await page.waitForFunction(() => window.huewright.beforeCache.image);
+  const line = await page.locator("#split-line").boundingBox();
+  const canvas = await page.locator("#preview").boundingBox();
+  await page.mouse.move(line.x + 1, line.y + 60);
+  await page.mouse.down();
+  await page.mouse.move(canvas.x + canvas.width * 0.4, line.y + 60, {steps: 5});
+  await page.mouse.up();
+  await page.screenshot({path: path.join(root, "docs/editor-split.png")});
+
+  await page.click("#view-graded");
+  await page.click("#zoom-one");
+  await shown(page);
+  const zoomed = await page.locator("#preview").boundingBox();
+  await page.mouse.move(zoomed.x + zoomed.width * 0.45, zoomed.y + zoomed.height * 0.4);
+  await page.mouse.wheel(0, -300);
+  await shown(page);
+  await page.mouse.move(zoomed.x + zoomed.width * 0.45 + 3, zoomed.y + zoomed.height * 0.4 + 2);
+  await page.waitForFunction(() => window.huewright.readout);
+  await page.waitForTimeout(200);
+  await page.screenshot({path: path.join(root, "docs/editor-zoom.png")});
+
+  await page.click("#zoom-fit");
   await page.click("#view-ranges");
-  await settledPreview(page);
+  await shown(page);
   await page.screenshot({path: path.join(root, "docs/editor-ranges.png")});
-  console.log("wrote docs/editor.png and docs/editor-ranges.png");
+  await page.close();
+  await editor.stop();
+
+  // A linear half-float plate as a 3D render writes it, highlights up to 4, through the sRGB display.
+  execFileSync("oiiotool", [path.join(folder, "astronaut.png"), "--colorconvert", "sRGB", "linear", "--mulc", "4",
+                            "-d", "half", "-o", path.join(folder, "plate.exr")]);
+  editor = await startEditor(["--background", "plate.exr", "--set", "highlightTint=1,0.923,0.65", "--set",
+                              "highlightTintStrength=0.6"], folder);
+  const linear = await openEditor(browser, editor, {width: 1240, height: 690});
+  await linear.fill("#viewer-exposure", "-1");
+  await linear.setChecked("#viewer-clip", true);
+  await shown(linear);
+  await linear.screenshot({path: path.join(root, "docs/editor-linear.png")});
+  console.log("wrote docs/editor.png, editor-split.png, editor-zoom.png, editor-ranges.png and editor-linear.png");
 } finally {
   await browser.close();
   await editor.stop();

@@ -65,10 +65,35 @@ TEST(FramePattern, ReadsFrameListsAndRefusesBadOnes) {
   EXPECT_EQ(Joined(ParseFrameList(" 1, 5 ,10-12 ")), "1,5,10,11,12");
   EXPECT_EQ(Joined(ParseFrameList("7")), "7");
   EXPECT_EQ(Joined(ParseFrameList("0-9x5")), "0,5");
-  for (const char* bad : {"", "5-1", "1-10x0", "1-10x", "a", "1-", "1,,2", "-3", "+3", "1-100000000", "0-99999999"}) {
-    const std::string message = UsageMessage([&] { ParseFrameList(bad); });
-    EXPECT_EQ(message.rfind("--frames", 0), 0u) << "\"" << bad << "\" gave: " << message;
+  // The frame numbers' limits: 0 to 99999999.
+  EXPECT_EQ(Joined(ParseFrameList("99999999")), "99999999");
+  EXPECT_EQ(Joined(ParseFrameList("0")), "0");
+  const struct {
+    const char* text;
+    const char* fragment;  // what the message must say about it
+  } bad[] = {
+      {"", "--frames is empty"},
+      {"5-1", "\"5-1\" ends before it starts"},
+      {"1-10x0", "\"1-10x0\" has a step of 0"},
+      {"0-99999999x0", "\"0-99999999x0\" has a step of 0"},
+      {"1-10x", "the step of \"1-10x\" is not a whole number from 1 up"},
+      {"1-10x-2", "the step of \"1-10x-2\" is not a whole number from 1 up"},
+      {"a", "\"a\" is not a frame number from 0 to 99999999"},
+      {"1-", "\"\" is not a frame number"},
+      {"1,,2", "has an empty part"},
+      {"-3", "is not a frame number"},
+      {"+3", "\"+3\" is not a frame number"},
+      {"100000000", "\"100000000\" is not a frame number from 0 to 99999999"},
+      {"1-100000000", "\"100000000\" is not a frame number"},
+      {"0-99999999", "names more than 1000000 frames"},
+      {"0-999999,1000000-1000001", "names more than 1000000 frames"},
+  };
+  for (const auto& c : bad) {
+    const std::string message = UsageMessage([&] { ParseFrameList(c.text); });
+    EXPECT_EQ(message.rfind("--frames", 0), 0u) << "\"" << c.text << "\" gave: " << message;
+    EXPECT_NE(message.find(c.fragment), std::string::npos) << "\"" << c.text << "\" gave: " << message;
   }
+  EXPECT_EQ(ParseFrameList("0-999999").size(), 1000000u);
   // What was typed is quoted with control characters as '?', so the message stays one line.
   EXPECT_NE(UsageMessage([] { ParseFrameList("1,2\r0"); }).find("\"1,2?0\": \"2?0\" is not"), std::string::npos);
 }
@@ -139,6 +164,16 @@ TEST(BatchPlan, PatternsFoldersAndListsBecomeFramesWithInputsAndOutputs) {
   EXPECT_EQ(describe(PlanBatch({{folder.Path("in/a.1003.png"), folder.Path("in/notes.txt")}, "", "", "",
                                 folder.Path("out/y.#.png")})),
             "1:a.1003.png>y.0001.png;2:notes.txt>y.0002.png;");
+  // A second number in the names: the last runs of digits repeat, so the places in the list number the frames.
+  for (const char* name : {"in/take1_v2.png", "in/take2_v2.png", "in/shot_v2_0007.png", "in/shot_v2_0009.png"}) {
+    WriteTextFile(folder.Path(name), "");
+  }
+  EXPECT_EQ(describe(PlanBatch({{folder.Path("in/take1_v2.png"), folder.Path("in/take2_v2.png")}, "", "", "",
+                                folder.Path("out/t.#.png")})),
+            "1:take1_v2.png>t.0001.png;2:take2_v2.png>t.0002.png;");
+  EXPECT_EQ(describe(PlanBatch({{folder.Path("in/shot_v2_0007.png"), folder.Path("in/shot_v2_0009.png")}, "", "", "",
+                                folder.Path("out/s.#.png")})),
+            "7:shot_v2_0007.png>s.0007.png;9:shot_v2_0009.png>s.0009.png;");
   // No backgrounds: the chart for each of --frames.
   EXPECT_EQ(describe(PlanBatch({{}, "", "", "5-6", folder.Path("out/c.#.png")})), "5:>c.0005.png;6:>c.0006.png;");
 

@@ -28,7 +28,8 @@ TEST(JsonWriter, StringsAndNumbersAreAlwaysValidJson) {
   } strings[] = {
       {"plain", "\"plain\""},
       {"quote \" and \\ back", "\"quote \\\" and \\\\ back\""},
-      {"tab\tnew\nline", "\"tab\\u0009new\\u000aline\""},
+      {"tab\tnew\nline\r", "\"tab\\tnew\\nline\\r\""},
+      {"bell \a", "\"bell \\u0007\""},
       {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},   // UTF-8 kept as it is
       {"bad \xff byte", "\"bad \\ufffd byte\""},                      // not UTF-8
       {"cut \xe2\x82", "\"cut \\ufffd\\ufffd\""},                       // a sequence cut short

@@ -231,3 +231,18 @@ TEST(LutExport, NotesWhatTheLutLeavesOut) {
   ASSERT_EQ(ignored.exitStatus, 0) << ignored.err;
   EXPECT_NE(ignored.err.find("note: map1Enabled is 0"), std::string::npos) << ignored.err;
 }
+
+TEST(LutExport, LatticeSizesAtTheEndsOfTheRangeAreWritten) {
+  ScratchFolder folder;
+  for (int size : {2, 129}) {
+    const std::string path = folder.Path("edge" + std::to_string(size) + ".cube");
+    const ToolRun run = RunTool({"lut", "--quiet", "--size", std::to_string(size), "-o", path});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string text = ReadTextFile(path);
+    EXPECT_NE(text.find("LUT_3D_SIZE " + std::to_string(size) + "\n"), std::string::npos) << size;
+    // One line a lattice point after the header lines.
+    const long long lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(lines, static_cast<long long>(size) * size * size) << size;
+    EXPECT_LE(lines, static_cast<long long>(size) * size * size + 12) << size;
+  }
+}

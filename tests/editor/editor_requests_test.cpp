@@ -185,7 +185,7 @@ TEST_F(EditorServerTest, ASubFolderSwappedForALinkNeverRedirectsASave) {
   });
   int saved = 0, refused = 0;
   for (int i = 0; i < 150; ++i) {
-    auto answer = client->Post("/api/save-grade", Trusted(), "name=sub/race.grade", "application/x-www-form-urlencoded");
+    auto answer = client->Post("/api/save-grade", Trusted(), "name=sub/race.grade&replace=1", "application/x-www-form-urlencoded");
     ASSERT_TRUE(answer);
     if (answer->status == 200) {
       EXPECT_EQ(answer->body, "{\"saved\":\"sub/race.grade\"}");
@@ -214,6 +214,14 @@ TEST_F(EditorServerTest, AGradeAndALutAreWrittenOnlyUnderTheirOwnKinds) {
   EXPECT_EQ(Post("/api/export-lut", "name=../shot.cube"), 400);
   ASSERT_EQ(Post("/api/save-grade", "name=shot.grade"), 200);
   EXPECT_NE(ReadTextFile((folder / "shot.grade").string()).find("blend=0.5"), std::string::npos);
+  // A second save of the name asks first: the answer names the file, which stays as it was until replace=1.
+  ASSERT_EQ(Post("/api/edit", "control=1006&action=number&value=0.25"), 200);
+  auto asked = client->Post("/api/save-grade", Trusted(), "name=shot.grade", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->body, "{\"exists\":\"shot.grade\"}");
+  EXPECT_NE(ReadTextFile((folder / "shot.grade").string()).find("blend=0.5"), std::string::npos);
+  ASSERT_EQ(Post("/api/save-grade", "name=shot.grade&replace=1"), 200);
+  EXPECT_NE(ReadTextFile((folder / "shot.grade").string()).find("blend=0.25"), std::string::npos);
   ASSERT_EQ(Post("/api/export-lut", "name=shot.cube"), 200);
   EXPECT_NE(ReadTextFile((folder / "shot.cube").string()).find("LUT_3D_SIZE 65"), std::string::npos);
   // A grade the lut command refuses (red from the background's alpha) comes back with its reason, and no file.

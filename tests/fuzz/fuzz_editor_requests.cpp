@@ -209,7 +209,7 @@ const ParameterCatalog& ModuleCatalog() {
 
 HttpRequest SaveGradeRequest(const std::string& name) {
   HttpRequest request = ParseRequest("POST /api/save-grade");
-  request.body = "name=" + name;
+  request.body = "name=" + name + "&replace=1";  // each check writes the file anew
   return request;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/editor/editor_requests.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <exception>
 
 #include "tools/editor/editor_session.h"
@@ -217,6 +220,13 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     std::string why;
     const auto target = session_.Files().ResolveForWriting(Field(*fields, "name"), kind, &why);
     if (!target) return TextResponse(400, why);
+    // The page asks the user before a save replaces a file (an answer, not an error, which the browser would
+    // log); only the question depends on this look, the write itself never follows what it finds.
+    struct stat existing {};
+    if (Field(*fields, "replace") != "1" &&
+        fstatat(target->folder.Descriptor(), target->name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      return JsonResponse("{\"exists\":" + JsonString(target->relative) + "}");
+    }
     if (kind == FolderFileKind::scene) {
       session_.SaveScene(*target);
     } else if (kind == FolderFileKind::settings) {

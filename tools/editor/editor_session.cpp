@@ -101,6 +101,7 @@ struct EditorSession::Snapshot {
     int intValue = 0;
     Color colourValue;
     std::shared_ptr<const Picture> image;
+    std::string file;  // the picture's file name as the user gave it
   };
   std::vector<Value> values;
 };
@@ -189,8 +190,11 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
   }
 
   IParamBlock2& block = prepared_.session->Block();
+  const std::string* givenFiles[] = {&settings_.backgroundPath, &settings_.foregroundPath, &settings_.foregroundBPath};
   for (const ParameterInfo& parameter : prepared_.catalog->All()) {
     if (parameter.kind != ParameterKind::map) continue;
+    const int slot = parameter.def != nullptr ? parameter.def->subTexmapNumber : -1;
+    if (slot >= 0 && slot < 3 && !givenFiles[slot]->empty()) inputFiles_[parameter.id] = fs::path(*givenFiles[slot]).filename().string();
     if (auto* image = dynamic_cast<ImageTexmap*>(block.GetTexmap(parameter.id, prepared_.time))) {
       auto picture = std::make_shared<Picture>();
       picture->width = image->Width();
@@ -225,8 +229,8 @@ std::string EditorSession::StateJson() {
 std::string EditorSession::StateJsonLocked() {
   return "{\"generation\":" + std::to_string(generation_) + ",\"pictures\":" + std::to_string(picturesVersion_) + ",\"unsaved\":" +
          (generation_ != savedGeneration_ ? "true" : "false") + ",\"canUndo\":" + (undo_.empty() ? "false" : "true") +
-         ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"controls\":" + PanelStateJson(*panel_->Rollout()) +
-         "}";
+         ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"inputs\":" + InputsJson() +
+         ",\"controls\":" + PanelStateJson(*panel_->Rollout()) + "}";
 }
 
 EditorSession::Snapshot EditorSession::Capture() {
@@ -247,6 +251,7 @@ EditorSession::Snapshot EditorSession::Capture() {
         const auto& pictures = inputPictures_;
         const auto found = pictures.find(parameter.id);
         if (found != pictures.end()) value.image = found->second;
+        if (const auto file = inputFiles_.find(parameter.id); file != inputFiles_.end()) value.file = file->second;
         break;
       }
       default: continue;
@@ -281,6 +286,11 @@ void EditorSession::Restore(const Snapshot& snapshot) {
       case ParameterKind::map: {
         const auto found = pictures.find(value.id);
         const std::shared_ptr<const Picture> current = found != pictures.end() ? found->second : nullptr;
+        if (value.file.empty()) {
+          inputFiles_.erase(value.id);
+        } else {
+          inputFiles_[value.id] = value.file;
+        }
         if (current == value.image) break;
         Texmap* subMap = value.image != nullptr ? SubMapOf(*value.image) : nullptr;
         ++picturesVersion_;
@@ -298,6 +308,21 @@ void EditorSession::Restore(const Snapshot& snapshot) {
 }
 
 void EditorSession::Changed() { ++generation_; }
+
+// The file each map button's picture came from, by the button's control ID.
+std::string EditorSession::InputsJson() const {
+  std::string json = "[";
+  for (const ParameterInfo& parameter : prepared_.catalog->All()) {
+    if (parameter.kind != ParameterKind::map || parameter.def == nullptr) continue;
+    const auto file = inputFiles_.find(parameter.id);
+    if (file == inputFiles_.end()) continue;
+    for (const int control : parameter.def->controlIds) {
+      json += (json.size() > 1 ? "," : "") + std::string("{\"control\":") + std::to_string(control) +
+              ",\"file\":" + JsonString(file->second) + "}";
+    }
+  }
+  return json + "]";
+}
 
 bool EditorSession::Edit(const UserEdit& edit, std::string* why) {
   std::lock_guard lock(mutex_);
@@ -477,6 +502,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
     if (edit.value.empty()) {
       UserAssignMap(panel, edit.control, nullptr);
       inputPictures_.erase(bound);
+      inputFiles_.erase(bound);
       return true;
     }
     auto picture = ReadPicture(edit.value, why);
@@ -487,6 +513,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
       return refuse(error.what());
     }
     inputPictures_[bound] = std::move(picture);
+    inputFiles_[bound] = edit.value;
     return true;
   }
   return refuse("unknown edit \"" + edit.action + "\"");
@@ -621,12 +648,14 @@ Preview EditorSession::RenderPreview(const PreviewRequest& request) {
   region.top = std::clamp(region.top, 0, pictureHeight_ - 1);
   region.right = std::clamp(region.right, region.left + 1, pictureWidth_);
   region.bottom = std::clamp(region.bottom, region.top + 1, pictureHeight_);
-  // A draft shades fewer pixels when the canvas shows fewer than the region holds.
+  // A draft shades fewer pixels: no more than the canvas shows, and few enough to follow a drag at any size.
   int reduction = 1;
   if (request.draft) {
+    constexpr double kDraftPixels = 512.0 * 512.0;
     const double fewer = std::min(static_cast<double>(region.Width()) / std::max(1, boxWidth),
                                   static_cast<double>(region.Height()) / std::max(1, boxHeight));
-    reduction = std::clamp(static_cast<int>(fewer), 1, 64);
+    const double bounded = std::ceil(std::sqrt(static_cast<double>(pictureWidth_) * pictureHeight_ / kDraftPixels));
+    reduction = std::clamp(static_cast<int>(std::max(fewer, bounded)), 1, 64);
   }
   const ColourConversion* display = ViewerConversion(request);
   const RgbaImage& picture = RenderedPicture(request.view, request.differenceGain, reduction);

@@ -152,6 +152,7 @@ class EditorSession {
   const RgbaImage& RenderedPicture(PreviewView view, float differenceGain, int reduction);
   const ColourConversion* ViewerConversion(const PreviewRequest& request);
   std::string ViewerJson() const;
+  std::string InputsJson() const;
 
   std::mutex mutex_;
   EditorSettings settings_;
@@ -177,4 +178,5 @@ class EditorSession {
   std::vector<std::unique_ptr<Rendered>> rendered_;
   // The picture each map input holds, by parameter, so undo can give an input its picture back.
   std::map<ParamID, std::shared_ptr<const Picture>> inputPictures_;
+  std::map<ParamID, std::string> inputFiles_;  // and the file it came from, for the page
 };

@@ -64,6 +64,12 @@ std::string ParameterJson(const ParamDef& def) {
     const float high = integral ? static_cast<float>(def.rangeHighInt) : def.rangeHighFloat;
     json += ",\"low\":" + JsonNumber(low) + ",\"high\":" + JsonNumber(high);
   }
+  if (def.type == TYPE_FLOAT || def.type == TYPE_INT || def.type == TYPE_BOOL) {
+    json += ",\"default\":" + JsonNumber(def.type == TYPE_FLOAT ? def.defaultFloat : static_cast<float>(def.defaultInt));
+  } else if (def.type == TYPE_RGBA) {
+    json += ",\"default\":[" + JsonNumber(def.defaultColor.r) + "," + JsonNumber(def.defaultColor.g) + "," +
+            JsonNumber(def.defaultColor.b) + "]";
+  }
   json += ",\"scale\":" + JsonNumber(def.spinnerScale) + "}";
   return json;
 }

@@ -23,25 +23,52 @@ const controls = new Map();  // control ID -> {item, element}
 
 function say(text) { statusLine.textContent = text; }
 
+// When the editor has stopped every request fails at the network; the page says so instead of looking alive.
+function stopped() {
+  document.getElementById("stopped").hidden = false;
+  document.body.classList.add("stopped");
+  huewright.stopped = true;
+  say("the editor has stopped");
+}
+
+async function reach(path, options) {
+  try {
+    return await fetch(path, options);
+  } catch (error) {
+    stopped();
+    throw error;
+  }
+}
+
 async function post(path, fields) {
-  const response = await fetch(path, {
+  const response = await reach(path, {
     method: "POST",
     headers: {"Content-Type": "application/x-www-form-urlencoded"},
     body: new URLSearchParams(fields).toString(),
   });
-  if (!response.ok) throw new Error(await response.text());
+  if (!response.ok) {
+    const error = new Error(await response.text());
+    error.status = response.status;
+    throw error;
+  }
   return response.json();
 }
 
 // ---- edits: one in flight; while it is, only the newest edit of each control waits ----
 let editInFlight = false;
 const waitingEdits = new Map();
+// A parameter's value as this page last sent it, while its edits are on their way: nudges build on it, not on
+// the older state the server last answered.
+const sentValues = new Map();
 let gestureCounter = 0;
 huewright.editsPending = () => editInFlight || waitingEdits.size > 0;
 
 function sendEdit(control, action, value, gesture = "") {
+  const item = controls.get(control)?.item;
+  const parameter = item?.parameter?.name;
+  if (action === "number" && parameter) sentValues.set(parameter, Number(value));
   waitingEdits.delete(control);
-  waitingEdits.set(control, {control, action, value, gesture});
+  waitingEdits.set(control, {control, action, value, gesture, parameter});
   pumpEdits();
 }
 
@@ -55,10 +82,12 @@ async function pumpEdits() {
     const state = await post("/api/edit", {control: String(edit.control), action: edit.action, value: edit.value, gesture: edit.gesture});
     huewright.editSentAt.set(state.generation, sentAt);
     huewright.editAnsweredAt = performance.now() - sentAt;
+    if (![...waitingEdits.values()].some((other) => other.parameter === edit.parameter)) sentValues.delete(edit.parameter);
     applyState(state);
   } catch (error) {
+    sentValues.delete(edit.parameter);
     say("refused: " + error.message);
-    refreshState();
+    refreshState().catch(() => {});
   } finally {
     editInFlight = false;
     pumpEdits();
@@ -75,12 +104,14 @@ function applyState(state) {
   document.getElementById("undo").disabled = !state.canUndo;
   document.getElementById("redo").disabled = !state.canRedo;
   huewright.backgroundKey = state.pictures;
+  const background = (state.inputs || []).find((input) => input.control === 1042)?.file;
+  document.title = (background ? background + " — " : "") + "Huewright editor" + (state.unsaved ? " (unsaved)" : "");
   showInfo();
   requestPreview();
 }
 
 async function refreshState() {
-  const response = await fetch("/api/state");
+  const response = await reach("/api/state");
   if (response.ok) applyState(await response.json());
 }
 
@@ -93,7 +124,10 @@ function showControl(entry, control) {
   const element = entry.element;
   switch (entry.item.kind) {
     case "edit":
-      if (document.activeElement !== element || !element.dataset.typing) element.value = control.text;
+      // While this page's nudges are on their way the field keeps showing the newest of them.
+      if ((document.activeElement !== element || !element.dataset.typing) && !(entry.item.parameter && sentValues.has(entry.item.parameter.name))) {
+        element.value = control.text;
+      }
       element.dataset.value = control.value;
       break;
     case "spinner": element.dataset.value = control.value; break;
@@ -103,7 +137,13 @@ function showControl(entry, control) {
       break;
     case "list": element.selectedIndex = control.selection; break;
     case "check": element.querySelector("input").checked = control.checked; break;
-    case "mapbutton": case "button": element.textContent = control.text; element.title = control.text; break;
+    case "mapbutton": case "button": {
+      const file = (huewright.state.inputs || []).find((input) => input.control === control.id)?.file;
+      element.textContent = file && control.text !== "None" ? file : control.text;
+      element.title = (file && control.text !== "None" ? `${file} (${control.text})` : control.text) +
+                      (entry.item.parameter ? " · " + entry.item.parameter.name : "");
+      break;
+    }
   }
 }
 
@@ -131,8 +171,33 @@ function spinnerOf(item) {
 }
 
 function currentValue(item) {
+  if (item.parameter && sentValues.has(item.parameter.name)) return sentValues.get(item.parameter.name);
   const state = huewright.state && huewright.state.controls.find((c) => c.id === item.id);
   return state && typeof state.value === "number" ? state.value : 0;
+}
+
+// One spinner step from a value, rounded to the step so that repeats add exactly (30 steps of 0.01 make 0.30).
+function stepped(item, value, steps) {
+  const scale = item.parameter ? item.parameter.scale : 0.1;
+  const decimals = Math.max(0, Math.min(6, Math.ceil(-Math.log10(scale)) + 1));
+  return clampToParameter(item, Number((value + steps * scale).toFixed(decimals)));
+}
+
+function shownText(item, value) {
+  return item.parameter && item.parameter.integral ? String(Math.round(value)) : value.toFixed(3);
+}
+
+// A control's tooltip: its internal name, range and default, as the host's parameter block states them.
+function tooltipOf(item) {
+  const p = item.parameter;
+  if (!p) return "";
+  const number = (v) => (p.integral ? String(v) : String(Number(v.toFixed(4))));
+  let text = p.name;
+  if (p.low !== undefined && item.kind !== "check" && item.kind !== "list") text += ` · ${number(p.low)} to ${number(p.high)}`;
+  if (Array.isArray(p.default)) text += ` · default ${p.default.map((v) => Number(v.toFixed(3))).join(", ")}`;
+  else if (p.default !== undefined) text += ` · default ${item.kind === "list" ? (item.items || [])[p.default] ?? p.default : number(p.default)}`;
+  if (item.kind === "spinner") text += " · right-click: back to the default";
+  return text;
 }
 
 function clampToParameter(item, value) {
@@ -155,13 +220,24 @@ function buildEdit(item) {
   };
   input.addEventListener("input", () => { input.dataset.typing = "1"; });
   input.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") { event.preventDefault(); commit(); }
+    const key = event.key.toLowerCase();
+    if ((event.ctrlKey || event.metaKey) && (key === "z" || key === "y")) {
+      // The editor's undo, not the field's: the field's own would revert its text and send that as one more edit.
+      event.preventDefault();
+      event.stopPropagation();
+      delete input.dataset.typing;
+      stepHistory(key === "y" || event.shiftKey ? "redo" : "undo");
+    } else if (event.key === "Enter") { event.preventDefault(); commit(); }
     else if (event.key === "Escape") { delete input.dataset.typing; refreshState(); }
     else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
       event.preventDefault();
-      const scale = item.parameter ? item.parameter.scale : 0.1;
-      const step = (event.key === "ArrowUp" ? 1 : -1) * scale * (event.shiftKey ? 10 : 1);
-      sendEdit(item.id, "number", String(clampToParameter(item, currentValue(item) + step)));
+      // A typed value not yet sent is where the nudge starts; else the value this page last sent or was shown.
+      const typed = Number(input.value.trim());
+      const from = input.dataset.typing && input.value.trim() !== "" && Number.isFinite(typed) ? typed : currentValue(item);
+      delete input.dataset.typing;
+      const value = stepped(item, from, (event.key === "ArrowUp" ? 1 : -1) * (event.shiftKey ? 10 : 1));
+      input.value = shownText(item, value);
+      sendEdit(item.id, "number", String(value));
     }
   });
   input.addEventListener("change", () => { if (input.dataset.typing) commit(); });
@@ -175,29 +251,37 @@ function buildSpinner(item) {
   spinner.innerHTML = '<div class="up"></div><div class="down"></div>';
   const scale = item.parameter ? item.parameter.scale : 0.1;
   let drag = null;
+  spinner.addEventListener("contextmenu", (event) => event.preventDefault());
   spinner.addEventListener("pointerdown", (event) => {
     event.preventDefault();
+    if (event.button === 2) {
+      // As in the host, a right-click puts the spinner back; here to the parameter's default, as one undoable edit.
+      if (item.parameter && typeof item.parameter.default === "number") sendEdit(item.id, "number", String(item.parameter.default));
+      return;
+    }
+    if (event.button !== 0) return;
     spinner.setPointerCapture(event.pointerId);
     const up = event.target.classList.contains("up");
     drag = {startY: event.clientY, start: currentValue(item), moved: false, up, gesture: "drag-" + (++gestureCounter)};
+    huewright.dragging = true;
   });
   const follow = (event) => {
     const pixels = drag.startY - event.clientY;
     if (Math.abs(pixels) < 1 && !drag.moved) return;
     drag.moved = true;
-    sendEdit(item.id, "number", String(clampToParameter(item, drag.start + pixels * scale)), drag.gesture);
+    sendEdit(item.id, "number", String(stepped(item, drag.start, pixels)), drag.gesture);
   };
   spinner.addEventListener("pointermove", (event) => { if (drag) follow(event); });
   // The release sends where the drag ended, even when the browser has not yet delivered the last move.
   const finish = (event) => {
     if (drag && drag.moved) follow(event);
-    if (drag && !drag.moved) {
-      sendEdit(item.id, "number", String(clampToParameter(item, drag.start + (drag.up ? scale : -scale))));
-    }
+    if (drag && !drag.moved) sendEdit(item.id, "number", String(stepped(item, drag.start, drag.up ? 1 : -1)));
     drag = null;
+    huewright.dragging = false;
+    requestPreview();  // the full preview, now the drag is over
   };
-  spinner.addEventListener("pointerup", finish);
-  spinner.addEventListener("pointercancel", () => { drag = null; });
+  spinner.addEventListener("pointerup", (event) => { if (drag) finish(event); });
+  spinner.addEventListener("pointercancel", () => { drag = null; huewright.dragging = false; requestPreview(); });
   return spinner;
 }
 
@@ -212,7 +296,8 @@ function buildList(item) {
 }
 
 function buildSwatch(item) {
-  const input = focusable(place(document.createElement("input"), item), item);
+  // The template gives swatches no tab stop; here they take one, so the keyboard reaches them too.
+  const input = place(document.createElement("input"), item);
   input.type = "color";
   input.className = "swatch";
   input.setAttribute("aria-label", item.parameter ? item.parameter.name : "colour " + item.id);
@@ -280,6 +365,8 @@ function buildPanel(layout) {
     const build = builders[item.kind];
     if (!build) continue;
     const element = build(item);
+    const tip = tooltipOf(item);
+    if (tip) element.title = tip;
     panel.append(element);
     controls.set(item.id, {item, element});
   }
@@ -362,11 +449,14 @@ function fitScale(box) {
 function visibleRegion(box) {
   const picture = huewright.layout.picture;
   if (zoom.fitted) return {left: 0, top: 0, right: picture.width, bottom: picture.height, scale: fitScale(box)};
-  const halfWidth = box.width / zoom.scale / 2, halfHeight = box.height / zoom.scale / 2;
-  zoom.centerX = Math.min(picture.width - Math.min(halfWidth, picture.width / 2), Math.max(Math.min(halfWidth, picture.width / 2), zoom.centerX));
-  zoom.centerY = Math.min(picture.height - Math.min(halfHeight, picture.height / 2), Math.max(Math.min(halfHeight, picture.height / 2), zoom.centerY));
-  const left = Math.max(0, Math.floor(zoom.centerX - halfWidth)), top = Math.max(0, Math.floor(zoom.centerY - halfHeight));
-  const right = Math.min(picture.width, Math.ceil(zoom.centerX + halfWidth)), bottom = Math.min(picture.height, Math.ceil(zoom.centerY + halfHeight));
+  // Whole picture pixels that fit the stage at this scale, centred where the zoom says.
+  const width = Math.max(1, Math.min(picture.width, Math.floor(box.width / zoom.scale)));
+  const height = Math.max(1, Math.min(picture.height, Math.floor(box.height / zoom.scale)));
+  zoom.centerX = Math.min(picture.width - width / 2, Math.max(width / 2, zoom.centerX));
+  zoom.centerY = Math.min(picture.height - height / 2, Math.max(height / 2, zoom.centerY));
+  const left = Math.min(picture.width - width, Math.max(0, Math.round(zoom.centerX - width / 2)));
+  const top = Math.min(picture.height - height, Math.max(0, Math.round(zoom.centerY - height / 2)));
+  const right = left + width, bottom = top + height;
   return {left, top, right, bottom, scale: zoom.scale};
 }
 
@@ -524,8 +614,9 @@ function showInfo() {
   if (!image || !huewright.state) return;
   const view = huewright.view === "graded" ? "after" : huewright.view;
   const clipped = image.clipped[0] || image.clipped[1] ? ` · ${image.clipped[0]} px above 1, ${image.clipped[1]} below 0` : "";
+  const background = (huewright.state.inputs || []).find((input) => input.control === 1042)?.file || "the test chart";
   document.getElementById("preview-info").textContent =
-      `${image.width} × ${image.height}${image.draft ? " (draft)" : ""} · ${view} · edit ${image.generation}${clipped}` +
+      `${background} · ${image.width} × ${image.height}${image.draft ? " (draft)" : ""} · ${view} · edit ${image.generation}${clipped}` +
       (huewright.state.unsaved ? " · unsaved" : "");
 }
 
@@ -648,8 +739,14 @@ for (const [button, field, request] of [["save-scene", "scene-name", "save-scene
                                          ["export-lut", "lut-name", "export-lut"]]) {
   document.getElementById(button).addEventListener("click", async () => {
     say("writing…");
+    const name = document.getElementById(field).value.trim();
     try {
-      const saved = await post("/api/" + request, {name: document.getElementById(field).value.trim()});
+      let saved = await post("/api/" + request, {name});
+      if (saved.exists !== undefined) {
+        // The file is there already: replaced only when the user says so.
+        if (!window.confirm(`${saved.exists} exists. Replace it?`)) { say("not saved: kept the existing file"); return; }
+        saved = await post("/api/" + request, {name, replace: "1"});
+      }
       say("saved " + saved.saved);
       refreshState();
     } catch (error) { say("not saved: " + error.message); }
@@ -663,7 +760,7 @@ async function start() {
   buildPanel(layout);
   buildViewer(layout);
   await refreshState();
-  setInterval(() => { if (!editInFlight && waitingEdits.size === 0) refreshState(); }, 1500);
+  setInterval(() => { if (!editInFlight && waitingEdits.size === 0 && !huewright.stopped) refreshState().catch(() => {}); }, 1500);
   document.body.dataset.ready = "1";
 }
 start().catch((error) => say("the editor could not start: " + error.message));

@@ -1,0 +1,138 @@
+// The editor as an artist uses it for a day: keyboard nudges and undo in number fields, spinner clicks, saving,
+// a clean console during drags, a page that says when the editor has gone, and files named as they are.
+import {test, before, after} from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {launchBrowser, listedValue, openEditor, runTool, scratchFolder, settledPreview, startEditor} from "./editor_support.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function editorOn(size, extra = []) {
+  const folder = scratchFolder();
+  runTool(["render", "--size", size, "--quiet", "-o", "background.png"], {cwd: folder});
+  const editor = await startEditor(["--background", "background.png", ...extra], folder);
+  return {folder, editor};
+}
+
+const controlText = (page, id) => page.evaluate((id) => window.huewright.state.controls.find((c) => c.id === id).text, id);
+const settled = (page) => page.waitForFunction(() => !window.huewright.editsPending());
+
+// Every edit the page sends from now on.
+function watchEdits(page) {
+  const edits = [];
+  page.on("request", (request) => { if (request.url().endsWith("/api/edit")) edits.push(request.postData()); });
+  return edits;
+}
+
+test("arrow keys nudge from the field's own value, Ctrl+Z there undoes once, right-click puts a spinner back", async () => {
+  const {folder, editor} = await editorOn("64x48");
+  try {
+    const page = await openEditor(browser, editor);
+    await page.focus("#control-1034");  // input gamma, 1.000, steps of 0.01
+    for (let i = 0; i < 30; ++i) await page.keyboard.press("ArrowUp");
+    await settled(page);
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1034).text === "1.300");
+    assert.equal(await page.inputValue("#control-1034"), "1.300");
+    await page.fill("#scene-name", "nudged.hws");
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "saved nudged.hws");
+    assert.equal(listedValue(runTool(["params", "--scene", "nudged.hws"], {cwd: folder}), "inputGamma"), "1.3");
+
+    await page.fill("#control-1006", "0.25");
+    await page.press("#control-1006", "Enter");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1006).text === "0.250");
+    await settled(page);
+    const edits = watchEdits(page);
+    await page.focus("#control-1006");
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1006).text === "1.000");
+    await page.keyboard.press("Tab");  // leaving the field sends nothing more
+    await page.waitForTimeout(300);
+    await settled(page);
+    assert.deepEqual(edits, [], "no edit after the undo");
+    assert.equal(await controlText(page, 1006), "1.000");
+
+    // The right button on the blend spinner: back to the default, as one undoable edit, never a step.
+    await page.fill("#control-1006", "0.5");
+    await page.press("#control-1006", "Enter");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1006).text === "0.500");
+    await page.click("#control-1007", {button: "right"});
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1006).text === "1.000");
+    await page.click("#undo");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1006).text === "0.500");
+
+    const tip = await page.getAttribute("#control-1034", "title");
+    assert.equal(tip, "inputGamma · 0.01 to 32 · default 1");
+  } finally {
+    await editor.stop();
+  }
+});
+
+test("a drag leaves the console clean; saving clears unsaved and asks before replacing; the LUT names real files", async () => {
+  const {folder, editor} = await editorOn("320x240");
+  try {
+    const page = await browser.newPage({viewport: {width: 1400, height: 900}});
+    const problems = [];
+    page.on("console", (message) => { if (message.type() === "error" || message.type() === "warning") problems.push(message.text()); });
+    page.on("response", (response) => { if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`); });
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(editor.address.href);
+    await page.waitForFunction(() => document.body.dataset.ready === "1" && window.huewright.shownGeneration > 0);
+    const box = await page.locator("#control-1035").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y - 60, {steps: 60});
+    await page.mouse.up();
+    await settledPreview(page);
+    assert.deepEqual(problems, []);
+    assert.match(await page.textContent("#preview-info"), /^background\.png · .* · unsaved$/);
+    assert.equal(await page.title(), "background.png — Huewright editor (unsaved)");
+
+    await page.fill("#scene-name", "look.hws");
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "saved look.hws");
+    await page.waitForFunction(() => !document.getElementById("preview-info").textContent.includes("unsaved"));
+    const first = fs.readFileSync(path.join(folder, "look.hws"));
+
+    // Saving over it asks; no keeps the file, yes replaces it.
+    await page.fill("#control-1006", "0.5");
+    await page.press("#control-1006", "Enter");
+    await settled(page);
+    const answers = [false, true];
+    const questions = [];
+    page.on("dialog", (dialog) => { questions.push(dialog.message()); answers.shift() ? dialog.accept() : dialog.dismiss(); });
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("not saved"));
+    assert.deepEqual(fs.readFileSync(path.join(folder, "look.hws")), first);
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "saved look.hws");
+    assert.deepEqual(questions, ["look.hws exists. Replace it?", "look.hws exists. Replace it?"]);
+    assert.equal(Number(listedValue(runTool(["params", "--scene", "look.hws"], {cwd: folder}), "blend")), 0.5);
+
+    await page.click("#export-lut");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "saved grade.cube");
+    const notes = fs.readFileSync(path.join(folder, "grade.cube"), "utf8").split("\n").find((line) => line.includes("made by huewright"));
+    assert.ok(notes, "the LUT carries notes");
+    const named = [path.join(folder, "background.png"), path.join(folder, "look.hws")];
+    for (const file of named) {
+      assert.ok(notes.includes(fs.realpathSync(file)) || notes.includes(file), `${notes} names ${file}`);
+      assert.ok(fs.existsSync(file));
+    }
+    assert.ok(!notes.includes("huewright-edit-"), notes);
+    assert.deepEqual(problems, []);
+  } finally {
+    await editor.stop();
+  }
+});
+
+test("when the editor stops the page says so", async () => {
+  const {editor} = await editorOn("64x48");
+  const page = await openEditor(browser, editor);
+  assert.equal(await page.isVisible("#stopped"), false);
+  await editor.stop();
+  await page.waitForSelector("#stopped", {state: "visible", timeout: 5000});
+  assert.match(await page.textContent("#status"), /stopped/);
+});
