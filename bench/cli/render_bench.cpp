@@ -57,6 +57,12 @@ Scene& TheScene() {
 
 double g_oneThreadRate = 0.0;
 
+// The tool beside the module it loads.
+std::string ToolPath() {
+  return PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) + "/huewright";
+}
+
+
 void BM_Render3840x2160EveryStage(benchmark::State& state) {
   Scene& scene = TheScene();
   ShadingRequest request;
@@ -88,6 +94,32 @@ BENCHMARK(BM_Render3840x2160EveryStage)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// Runs the tool once an iteration in its own process, stdout discarded, and returns the largest peak resident
+// memory of the runs in kilobytes (0 when a run failed: the benchmark is then skipped with an error).
+long PeakKilobytesOfRuns(benchmark::State& state, const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  long peakKilobytes = 0;
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the tool's render failed");
+      return 0;
+    }
+    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+  }
+  return peakKilobytes;
+}
+
 // A real render by the tool, from a 3840x2160 PNG to a 3840x2160 OpenEXR file, in its own process so that its
 // peak memory can be read: the target is three times one 3840x2160 RGBA float picture.
 void BM_ToolRender3840x2160PeakMemory(benchmark::State& state) {
@@ -98,24 +130,8 @@ void BM_ToolRender3840x2160PeakMemory(benchmark::State& state) {
     ImageFileWriter writer(input, OutputSettings{});
     writer.Write(MakeTestChart(kWidth, kHeight));
   }
-  const std::string tool = PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) +
-                           "/huewright";
-  long peakKilobytes = 0;
-  for (auto _ : state) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(tool.c_str(), tool.c_str(), "render", "--background", input.c_str(), "--preset", "demo", "--quiet", "-o",
-            output.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the tool's render failed");
-      break;
-    }
-    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
-  }
+  const long peakKilobytes =
+      PeakKilobytesOfRuns(state, {ToolPath(), "render", "--background", input, "--preset", "demo", "--quiet", "-o", output});
   const double pictureMegabytes = static_cast<double>(kWidth) * kHeight * 4 * sizeof(float) / 1e6;
   state.counters["peak_MB"] = static_cast<double>(peakKilobytes) * 1024.0 / 1e6;
   state.counters["budget_MB"] = 3.0 * pictureMegabytes;
@@ -168,10 +184,6 @@ FourKFrame& TheFourKFrame() {
   return frame;
 }
 
-std::string ToolPath() {
-  return PluginSession::DefaultModulePath().substr(0, PluginSession::DefaultModulePath().rfind('/')) + "/huewright";
-}
-
 void RunFourK(benchmark::State& state, const std::vector<std::string>& command, bool isOiiotool) {
   if (!TheFourKFrame().ready) {
     state.SkipWithError("could not write the frame");
@@ -205,25 +217,19 @@ void BM_Huewright3840x2160FloatExrPeakMemory(benchmark::State& state) {
     return;
   }
   const std::string& folder = TheFourKFrame().folder;
-  const std::string tool = ToolPath(), input = folder + "/in.exr", grade = folder + "/every-stage.grade",
-                    output = folder + "/graded.exr";
-  long peakKilobytes = 0;
-  for (auto _ : state) {
-    const pid_t child = fork();
-    if (child == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      execl(tool.c_str(), tool.c_str(), "render", "--quiet", "--background", input.c_str(), "--settings",
-            grade.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the tool's render failed");
-      break;
-    }
-    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
-  }
+  const long peakKilobytes =
+      PeakKilobytesOfRuns(state, {ToolPath(), "render", "--quiet", "--background", folder + "/in.exr", "--settings",
+                                  folder + "/every-stage.grade", "-o", folder + "/graded.exr"});
+  const double pictureBytes = static_cast<double>(kWidth) * kHeight * 4 * sizeof(float);
+  state.counters["peak_MB"] = static_cast<double>(peakKilobytes) * 1024.0 / 1e6;
+  state.counters["x_picture"] = static_cast<double>(peakKilobytes) * 1024.0 / pictureBytes;
+}
+
+// The floor under the peak memory: the same process rendering an 8x8 picture, the loaded libraries and the module.
+void BM_HuewrightTinyRenderPeakMemory(benchmark::State& state) {
+  const std::string output = TheFourKFrame().folder + "/tiny.exr";
+  const long peakKilobytes = PeakKilobytesOfRuns(state, {ToolPath(), "render", "--quiet", "--size", "8x8", "-o", output});
+  unlink(output.c_str());
   const double pictureBytes = static_cast<double>(kWidth) * kHeight * 4 * sizeof(float);
   state.counters["peak_MB"] = static_cast<double>(peakKilobytes) * 1024.0 / 1e6;
   state.counters["x_picture"] = static_cast<double>(peakKilobytes) * 1024.0 / pictureBytes;
@@ -233,5 +239,6 @@ BENCHMARK(BM_Oiiotool3840x2160FloatExrCopy)->Unit(benchmark::kMillisecond)->UseM
 BENCHMARK(BM_Huewright3840x2160FloatExrNeutral)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HuewrightTinyRenderPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

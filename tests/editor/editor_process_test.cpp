@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,15 +59,16 @@ class EditorProcess {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     output_ = fdopen(pipeFds[0], "r");
-    const std::regex address(R"(editing at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))");
     char line[4096];
     while (output_ != nullptr && std::fgets(line, sizeof line, output_) != nullptr) {
       text_ += line;
-      std::smatch match;
       const std::string got = line;
-      if (std::regex_search(got, match, address)) {
-        port_ = std::stoi(match[1]);
-        token_ = match[2];
+      const std::string before = "editing at http://127.0.0.1:";
+      const auto at = got.find(before);
+      const auto query = got.find("/?token=");
+      if (at != std::string::npos && query != std::string::npos && query + 8 + 32 <= got.size()) {
+        port_ = std::stoi(got.substr(at + before.size()));
+        token_ = got.substr(query + 8, 32);
         break;
       }
     }
@@ -162,13 +162,17 @@ TEST(EditorProcess, TwoEditorsStoppedAtOnceWriteTwoAutosaves) {
   kill(two.Pid(), SIGTERM);
   ASSERT_EQ(one.Wait(10s), 0) << one.Output();
   ASSERT_EQ(two.Wait(10s), 0) << two.Output();
-  const std::regex written(R"(unsaved edits written to (\S+))");
-  std::smatch a, b;
-  ASSERT_TRUE(std::regex_search(one.Output(), a, written)) << one.Output();
-  ASSERT_TRUE(std::regex_search(two.Output(), b, written)) << two.Output();
-  EXPECT_NE(a[1].str(), b[1].str());
-  EXPECT_TRUE(fs::is_regular_file(a[1].str()));
-  EXPECT_TRUE(fs::is_regular_file(b[1].str()));
+  const auto written = [](const std::string& output) {
+    const std::string before = "unsaved edits written to ";
+    const auto at = output.find(before);
+    return at == std::string::npos ? std::string() : output.substr(at + before.size(), output.find('\n', at) - at - before.size());
+  };
+  const std::string a = written(one.Output()), b = written(two.Output());
+  ASSERT_FALSE(a.empty()) << one.Output();
+  ASSERT_FALSE(b.empty()) << two.Output();
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(fs::is_regular_file(a)) << a;
+  EXPECT_TRUE(fs::is_regular_file(b)) << b;
 }
 
 // The browser is handed a file only the user can read, never the token itself.

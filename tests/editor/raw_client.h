@@ -55,23 +55,13 @@ class RawClient {
   // What arrives until the server closes, `limit` bytes have come, or `wait` passes without a byte.
   std::string Receive(std::chrono::milliseconds wait, std::size_t limit = 1 << 20) {
     std::string got;
-    char buffer[8192];
-    while (got.size() < limit) {
-      pollfd entry{fd_, POLLIN, 0};
-      if (poll(&entry, 1, static_cast<int>(wait.count())) <= 0) break;
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closedByServer_ = true;
-        break;
-      }
-      got.append(buffer, static_cast<std::size_t>(n));
+    while (got.size() < limit && ReadSome(got, wait)) {
     }
     return got;
   }
-  // One whole answer: reads until the head and Content-Length bytes of body are in.
+  // One whole answer: reads until the head and Content-Length bytes of body are in, within `wait`.
   std::string ReceiveResponse(std::chrono::milliseconds wait) {
     std::string got;
-    char buffer[8192];
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
       const auto head = got.find("\r\n\r\n");
@@ -80,21 +70,28 @@ class RawClient {
         const std::size_t length = at != std::string::npos && at < head ? std::stoul(got.substr(at + 16)) : 0;
         if (got.size() >= head + 4 + length) return got;
       }
-      pollfd entry{fd_, POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (poll(&entry, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) break;
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closedByServer_ = true;
-        break;
-      }
-      got.append(buffer, static_cast<std::size_t>(n));
+      if (!ReadSome(got, std::max(left, std::chrono::milliseconds(1)))) break;
     }
     return got;
   }
   bool ClosedByServer() const { return closedByServer_; }
 
  private:
+  // Appends what one read gives; false when nothing came within `wait` or the server closed.
+  bool ReadSome(std::string& got, std::chrono::milliseconds wait) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char buffer[8192];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closedByServer_ = true;
+      return false;
+    }
+    got.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
   int fd_ = -1;
   bool closedByServer_ = false;
 };

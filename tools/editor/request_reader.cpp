@@ -76,6 +76,14 @@ std::optional<std::string_view> RequestReader::TakeLine() {
   return line;
 }
 
+bool RequestReader::TakeBodyBytes() {
+  const std::size_t take = std::min(bodyLeft_, buffer_.size());
+  request_.body.append(buffer_, 0, take);
+  buffer_.erase(0, take);
+  bodyLeft_ -= take;
+  return bodyLeft_ == 0;
+}
+
 RequestReader::State RequestReader::Advance() {
   while (true) {
     switch (phase_) {
@@ -117,11 +125,7 @@ RequestReader::State RequestReader::Advance() {
         break;
       }
       case Phase::body: {
-        const std::size_t take = std::min(bodyLeft_, buffer_.size());
-        request_.body.append(buffer_, 0, take);
-        buffer_.erase(0, take);
-        bodyLeft_ -= take;
-        if (bodyLeft_ > 0) return state_ = State::needMore;
+        if (!TakeBodyBytes()) return state_ = State::needMore;
         phase_ = Phase::head;
         return state_ = State::complete;
       }
@@ -147,11 +151,7 @@ RequestReader::State RequestReader::Advance() {
         break;
       }
       case Phase::chunkData: {
-        const std::size_t take = std::min(bodyLeft_, buffer_.size());
-        request_.body.append(buffer_, 0, take);
-        buffer_.erase(0, take);
-        bodyLeft_ -= take;
-        if (bodyLeft_ > 0) return state_ = State::needMore;
+        if (!TakeBodyBytes()) return state_ = State::needMore;
         phase_ = Phase::chunkEnd;
         break;
       }

@@ -42,6 +42,8 @@ class RequestReader {
   State Advance();
   State ParseHead(std::string_view head);
   std::optional<std::string_view> TakeLine();
+  // Moves what has come of the body (or the chunk) into the request; true once all of it is there.
+  bool TakeBodyBytes();
 
   ReaderLimits limits_;
   State state_ = State::needMore;
