@@ -4,18 +4,12 @@ import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {launchBrowser, listedValue, openEditor, runTool, scratchFolder, settledPreview, startEditor} from "./editor_support.mjs";
+import {launchBrowser, listedValue, openEditor, runTool, scratchFolder, settledPreview, startEditor, editorOnChart} from "./editor_support.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-async function editorOn(size, extra = []) {
-  const folder = scratchFolder();
-  runTool(["render", "--size", size, "--quiet", "-o", "background.png"], {cwd: folder});
-  const editor = await startEditor(["--background", "background.png", ...extra], folder);
-  return {folder, editor};
-}
 
 const controlText = (page, id) => page.evaluate((id) => window.huewright.state.controls.find((c) => c.id === id).text, id);
 const settled = (page) => page.waitForFunction(() => !window.huewright.editsPending());
@@ -28,7 +22,7 @@ function watchEdits(page) {
 }
 
 test("arrow keys nudge from the field's own value, Ctrl+Z there undoes once, right-click puts a spinner back", async () => {
-  const {folder, editor} = await editorOn("64x48");
+  const {folder, editor} = await editorOnChart("64x48");
   try {
     const page = await openEditor(browser, editor);
     await page.focus("#control-1034");  // input gamma, 1.000, steps of 0.01
@@ -72,7 +66,7 @@ test("arrow keys nudge from the field's own value, Ctrl+Z there undoes once, rig
 });
 
 test("a drag leaves the console clean; saving clears unsaved and asks before replacing; the LUT names real files", async () => {
-  const {folder, editor} = await editorOn("320x240");
+  const {folder, editor} = await editorOnChart("320x240");
   try {
     const page = await browser.newPage({viewport: {width: 1400, height: 900}});
     const problems = [];
@@ -129,10 +123,46 @@ test("a drag leaves the console clean; saving clears unsaved and asks before rep
 });
 
 test("when the editor stops the page says so", async () => {
-  const {editor} = await editorOn("64x48");
+  const {editor} = await editorOnChart("64x48");
   const page = await openEditor(browser, editor);
   assert.equal(await page.isVisible("#stopped"), false);
   await editor.stop();
   await page.waitForSelector("#stopped", {state: "visible", timeout: 5000});
   assert.match(await page.textContent("#status"), /stopped/);
+});
+
+test("the panel scales from 100 to 200 % and no list item or group title is cut off", async () => {
+  const {editor} = await editorOnChart("64x48");
+  try {
+    const page = await openEditor(browser, editor);
+    const widthAt100 = (await page.locator("#rollout").boundingBox()).width;
+    for (const scale of ["1", "1.5", "2"]) {
+      await page.selectOption("#panel-scale", scale);
+      const width = (await page.locator("#rollout").boundingBox()).width;
+      assert.ok(Math.abs(width - widthAt100 * Number(scale)) < 2, `panel at ${scale}: ${width} px`);
+      const cut = await page.evaluate(() => {
+        const measure = document.createElement("canvas").getContext("2d");
+        const fits = (element, text, room) => {
+          const style = getComputedStyle(element);
+          measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+          return measure.measureText(text).width <= room;
+        };
+        const problems = [];
+        for (const select of document.querySelectorAll("#panel select")) {
+          for (const option of select.options) if (!fits(select, option.textContent, select.clientWidth - 20)) problems.push(option.textContent);
+        }
+        for (const title of document.querySelectorAll("#panel .group > span")) {
+          if (!fits(title, title.textContent, title.parentElement.clientWidth - 8)) problems.push(title.textContent);
+        }
+        return problems;
+      });
+      assert.deepEqual(cut, [], `at ${scale}`);
+    }
+    // The choice is kept for the next page.
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === "1");
+    assert.equal(await page.inputValue("#panel-scale"), "2");
+  } finally {
+    await editor.stop();
+  }
 });

@@ -6,19 +6,12 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import {eightBit, launchBrowser, listedItems, listedValue, openEditor, previewPixels, runTool, scratchFolder,
-        settledPreview, startEditor} from "./editor_support.mjs";
+        settledPreview, startEditor, editorOnChart} from "./editor_support.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-// A folder with the tool's test chart at this size as the background, and the editor started on it.
-async function editorOn(size, extra = []) {
-  const folder = scratchFolder();
-  runTool(["render", "--size", size, "--quiet", "-o", "background.png"], {cwd: folder});
-  const editor = await startEditor(["--background", "background.png", ...extra], folder);
-  return {folder, editor};
-}
 
 async function typeNumber(page, id, text) {
   await page.fill(`#control-${id}`, text);
@@ -52,7 +45,7 @@ function request(editor, {method = "GET", path: target = "/", headers = {}, body
 }
 
 test("the page needs the token, the loopback Host and its own Origin", async () => {
-  const {editor} = await editorOn("64x48");
+  const {editor} = await editorOnChart("64x48");
   try {
     const page = await openEditor(browser, editor);
     assert.equal(await page.title(), "background.png — Huewright editor");
@@ -84,7 +77,7 @@ test("the page needs the token, the loopback Host and its own Origin", async () 
 });
 
 test("controls sit where dialog template 1041 puts them, in its tab order, with the string table's items", async () => {
-  const {folder, editor} = await editorOn("64x48");
+  const {folder, editor} = await editorOnChart("64x48");
   try {
     const page = await openEditor(browser, editor);
     // Dialog units of the template; MS Sans Serif 8 makes 6 x 13 pixels the base units.
@@ -121,7 +114,7 @@ test("controls sit where dialog template 1041 puts them, in its tab order, with 
 });
 
 test("typed and dragged numbers change the block and the preview, which matches eval and a render of the saved scene", async () => {
-  const {folder, editor} = await editorOn("160x120");
+  const {folder, editor} = await editorOnChart("160x120");
   try {
     const page = await openEditor(browser, editor);
     await typeNumber(page, 1032, "0.05");  // input levels' low
@@ -190,7 +183,7 @@ test("typed and dragged numbers change the block and the preview, which matches 
 });
 
 test("a picked tint colour sets its tint and strength, and typed numbers recolour the swatch", async () => {
-  const {folder, editor} = await editorOn("64x48");
+  const {folder, editor} = await editorOnChart("64x48");
   try {
     const page = await openEditor(browser, editor);
     await page.fill("#control-1047", "#00ff00");  // the shadows swatch
@@ -211,7 +204,7 @@ test("a picked tint colour sets its tint and strength, and typed numbers recolou
 });
 
 test("undo and redo step through the edits, a drag undoes as one", async () => {
-  const {editor} = await editorOn("64x48");
+  const {editor} = await editorOnChart("64x48");
   try {
     const page = await openEditor(browser, editor);
     await typeNumber(page, 1006, "0.25");
@@ -239,7 +232,7 @@ test("undo and redo step through the edits, a drag undoes as one", async () => {
 });
 
 test("a map button takes a picture from the editor's folder, or none", async () => {
-  const {folder, editor} = await editorOn("64x48");
+  const {folder, editor} = await editorOnChart("64x48");
   try {
     runTool(["render", "--size", "8x8", "--quiet", "-o", "overlay.png"], {cwd: folder});
     const page = await openEditor(browser, editor);
@@ -262,7 +255,7 @@ test("a map button takes a picture from the editor's folder, or none", async () 
 });
 
 test("two tabs edit one map, one edit at a time, and each follows the other's edits", async () => {
-  const {editor} = await editorOn("64x48");
+  const {editor} = await editorOnChart("64x48");
   try {
     const [first, second] = [await openEditor(browser, editor), await openEditor(browser, editor)];
     await Promise.all([typeNumber(first, 1032, "0.1"), typeNumber(second, 1062, "0.9")]);
@@ -281,7 +274,7 @@ test("two tabs edit one map, one edit at a time, and each follows the other's ed
 });
 
 test("SIGTERM with unsaved edits leaves an autosave scene beside the background", async () => {
-  const {folder, editor} = await editorOn("64x48");
+  const {folder, editor} = await editorOnChart("64x48");
   const page = await openEditor(browser, editor);
   await typeNumber(page, 1006, "0.375");
   await page.close();
@@ -293,7 +286,7 @@ test("SIGTERM with unsaved edits leaves an autosave scene beside the background"
 });
 
 test("a one-megapixel preview with every stage active follows a drag and each edit (latency measured)", async () => {
-  const {editor} = await editorOn("1000x1000", ["--preset", "demo", "--set", "masterTintValue=0.55", "--set",
+  const {editor} = await editorOnChart("1000x1000", ["--preset", "demo", "--set", "masterTintValue=0.55", "--set",
                                                  "masterTintStrength=0.2", "--set", "hueOffsetMaster=0.01"]);
   try {
     const page = await openEditor(browser, editor);

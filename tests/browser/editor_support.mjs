@@ -108,3 +108,20 @@ export function eightBit(value) {
   if (value >= 1) return 255;
   return Math.floor(Math.fround(Math.fround(value * 255) + 0.5));
 }
+
+// A folder with the tool's test chart at this size as the background, and the editor started on it.
+export async function editorOnChart(size, extra = []) {
+  const folder = scratchFolder();
+  runTool(["render", "--size", size, "--quiet", "-o", "background.png"], {cwd: folder});
+  const editor = await startEditor(["--background", "background.png", ...extra], folder);
+  return {folder, editor};
+}
+
+// Waits until the canvas shows the newest settings for the newest zoom, size and viewer, not a draft.
+export async function shownPreview(page) {
+  await page.waitForFunction(() => {
+    const h = window.huewright;
+    return h.state && !h.editsPending() && h.shownGeneration === h.state.generation && h.shownQuery === h.wantedQuery() &&
+           !h.shownDraft && h.shownView === h.view;
+  });
+}

@@ -4,20 +4,12 @@
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {launchBrowser, openEditor, previewPixels, runTool, scratchFolder, settledPreview, startEditor} from "./editor_support.mjs";
+import {launchBrowser, openEditor, previewPixels, runTool, scratchFolder, settledPreview, startEditor, shownPreview} from "./editor_support.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-// Waits until the canvas shows the newest settings for the newest query (zoom, size, viewer).
-async function shown(page) {
-  await page.waitForFunction(() => {
-    const h = window.huewright;
-    return h.state && !h.editsPending() && h.shownGeneration === h.state.generation && h.shownQuery === h.wantedQuery() &&
-           !h.shownDraft && h.shownView === h.view;
-  });
-}
 
 const canvasBox = (page) => page.evaluate(() => {
   const canvas = document.getElementById("preview");
@@ -34,7 +26,7 @@ test("the preview fits the window at its pixel ratio, follows resizes and is red
   const editor = await startEditor(["--background", "checker.png"], folder);
   try {
     const page = await openEditor(browser, editor, {width: 900, height: 600});
-    await shown(page);
+    await shownPreview(page);
     let box = await canvasBox(page);
     assert.ok(box.width < 900 && box.bottom <= 600, `fitted: ${JSON.stringify(box)}`);
     assert.ok(Math.abs(box.width / box.height - 1.5) < 0.02);
@@ -42,18 +34,18 @@ test("the preview fits the window at its pixel ratio, follows resizes and is red
     assert.ok(grey.bytes.every((v, i) => i % 4 === 3 || (v > 100 && v < 155)), "area means, not point samples");
 
     await page.setViewportSize({width: 1500, height: 1000});
-    await shown(page);
+    await shownPreview(page);
     const wider = await canvasBox(page);
     assert.ok(wider.width > box.width && wider.bottom <= 1000, `follows the window: ${JSON.stringify(wider)}`);
     await page.setViewportSize({width: 2600, height: 1700});
-    await shown(page);
+    await shownPreview(page);
     box = await canvasBox(page);
     assert.deepEqual([box.width, box.height], [1800, 1200], "never enlarged past the picture");
 
     const sharp = await browser.newPage({viewport: {width: 700, height: 500}, deviceScaleFactor: 2});
     await sharp.goto(editor.address.href);
     await sharp.waitForFunction(() => document.body.dataset.ready === "1" && window.huewright.shownGeneration > 0);
-    await shown(sharp);
+    await shownPreview(sharp);
     box = await canvasBox(sharp);
     assert.ok(Math.abs(box.width - 2 * box.cssWidth) <= 1, `two device pixels a CSS pixel: ${JSON.stringify(box)}`);
   } finally {
@@ -67,11 +59,11 @@ test("zoom, pan and 1:1 with the readout; a held key shows Before from the cache
   const editor = await startEditor(["--background", "background.png", "--set", "inputGamma=1.6"], folder);
   try {
     const page = await openEditor(browser, editor, {width: 1000, height: 700});
-    await shown(page);
+    await shownPreview(page);
     assert.ok((await canvasBox(page)).width < 800);
 
     await page.click("#zoom-one");
-    await shown(page);
+    await shownPreview(page);
     let box = await canvasBox(page);
     const [left, top, right, bottom] = box.region;
     assert.equal(box.width, right - left);
@@ -94,15 +86,15 @@ test("zoom, pan and 1:1 with the readout; a held key shows Before from the cache
     await page.mouse.down();
     await page.mouse.move(rect.x + 110, rect.y + 80, {steps: 5});
     await page.mouse.up();
-    await shown(page);
+    await shownPreview(page);
     const panned = (await canvasBox(page)).region;
     assert.ok(panned[0] < left && panned[1] < top, `panned from ${box.region} to ${panned}`);
     await page.mouse.wheel(0, -200);
-    await shown(page);
+    await shownPreview(page);
     box = await canvasBox(page);
     assert.ok(box.region[2] - box.region[0] < panned[2] - panned[0], "zoomed in");
     await page.keyboard.press("f");
-    await shown(page);
+    await shownPreview(page);
     assert.deepEqual((await canvasBox(page)).region, [0, 0, 800, 600]);
 
     // Held B: the cached ungraded picture at once, with no request; released, the graded one.
@@ -122,7 +114,7 @@ test("zoom, pan and 1:1 with the readout; a held key shows Before from the cache
 
     // The split: before left of the line, after right of it, labelled; dragging the line moves the border.
     await page.click("#view-split");
-    await shown(page);
+    await shownPreview(page);
     assert.equal(await page.isVisible(".split-label.before"), true);
     assert.equal(await page.isVisible(".split-label.after"), true);
     const line = await page.locator("#split-line").boundingBox();
@@ -143,17 +135,17 @@ test("zoom, pan and 1:1 with the readout; a held key shows Before from the cache
     }
 
     await page.click("#view-difference");
-    await shown(page);
+    await shownPreview(page);
     assert.equal(await page.isVisible("#difference-gain"), true);
     const four = await previewPixels(page);
     await page.fill("#difference-gain", "8");
-    await shown(page);
+    await shownPreview(page);
     const eight = await previewPixels(page);
     assert.ok(eight.bytes.some((v, i) => v > four.bytes[i]) && eight.bytes.every((v, i) => v >= four.bytes[i]), "a higher gain brightens");
 
     assert.equal(await page.isVisible("#ranges-legend"), false);
     await page.click("#view-ranges");
-    await shown(page);
+    await shownPreview(page);
     assert.equal(await page.isVisible("#ranges-legend"), true);
     assert.match(await page.textContent("#ranges-legend"), /Shadows.*Midtones.*Highlights/);
   } finally {
@@ -177,7 +169,7 @@ async function dragFor(page, control, milliseconds) {
   const seconds = (Date.now() - started) / 1000;
   await page.mouse.up();
   const released = Date.now();
-  await shown(page);
+  await shownPreview(page);
   return {perSecond: drawn / seconds, afterRelease: Date.now() - released};
 }
 
@@ -188,7 +180,7 @@ test("a drag at 1 and 8 megapixels: drafts while dragging, the full preview afte
     const editor = await startEditor(["--background", "background.png", "--preset", "demo"], folder);
     try {
       const page = await openEditor(browser, editor, {width: 1500, height: 1000});
-      await shown(page);
+      await shownPreview(page);
       const statuses = [];
       page.on("response", (response) => statuses.push(response.status()));
       page.on("console", (message) => { if (message.type() === "error") statuses.push(message.text()); });

@@ -4,20 +4,12 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {launchBrowser, openEditor, scratchFolder, settledPreview, startEditor} from "./editor_support.mjs";
+import {launchBrowser, openEditor, scratchFolder, settledPreview, startEditor, shownPreview} from "./editor_support.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const folder = scratchFolder();
 fs.copyFileSync(path.join(root, "tests/data/astronaut.png"), path.join(folder, "astronaut.png"));
 
-// Until the canvas shows the newest settings for the newest zoom and viewer.
-async function shown(page) {
-  await page.waitForFunction(() => {
-    const h = window.huewright;
-    return h.state && !h.editsPending() && h.shownGeneration === h.state.generation && h.shownQuery === h.wantedQuery() &&
-           !h.shownDraft && h.shownView === h.view;
-  });
-}
 
 const browser = await launchBrowser();
 let editor = await startEditor(["--background", "astronaut.png", "--preset", "demo"], folder);
@@ -25,12 +17,12 @@ try {
   const page = await openEditor(browser, editor, {width: 1240, height: 690});
   await page.fill("#control-1048", "#ffb070");  // a warm pick in the midtones swatch
   await settledPreview(page);
-  await shown(page);
+  await shownPreview(page);
   await page.focus("#control-1026");
   await page.screenshot({path: path.join(root, "docs/editor.png")});
 
   await page.click("#view-split");
-  await shown(page);
+  await shownPreview(page);
   await page.waitForFunction(() => window.huewright.beforeCache.image);
   const line = await page.locator("#split-line").boundingBox();
   const canvas = await page.locator("#preview").boundingBox();
@@ -42,11 +34,11 @@ try {
 
   await page.click("#view-graded");
   await page.click("#zoom-one");
-  await shown(page);
+  await shownPreview(page);
   const zoomed = await page.locator("#preview").boundingBox();
   await page.mouse.move(zoomed.x + zoomed.width * 0.45, zoomed.y + zoomed.height * 0.4);
   await page.mouse.wheel(0, -300);
-  await shown(page);
+  await shownPreview(page);
   await page.mouse.move(zoomed.x + zoomed.width * 0.45 + 3, zoomed.y + zoomed.height * 0.4 + 2);
   await page.waitForFunction(() => window.huewright.readout);
   await page.waitForTimeout(200);
@@ -54,7 +46,7 @@ try {
 
   await page.click("#zoom-fit");
   await page.click("#view-ranges");
-  await shown(page);
+  await shownPreview(page);
   await page.screenshot({path: path.join(root, "docs/editor-ranges.png")});
   await page.close();
   await editor.stop();
@@ -67,7 +59,7 @@ try {
   const linear = await openEditor(browser, editor, {width: 1240, height: 690});
   await linear.fill("#viewer-exposure", "-1");
   await linear.setChecked("#viewer-clip", true);
-  await shown(linear);
+  await shownPreview(linear);
   await linear.screenshot({path: path.join(root, "docs/editor-linear.png")});
   console.log("wrote docs/editor.png, editor-split.png, editor-zoom.png, editor-ranges.png and editor-linear.png");
 } finally {

@@ -372,6 +372,43 @@ function buildPanel(layout) {
   }
 }
 
+// ---- the panel's size on screen, and texts that fit their boxes at every size ----
+// A list whose longest item (or a group whose title) is wider than the template's box gets a smaller font, so no
+// text is cut off; the boxes themselves stay where the template puts them.
+function fitTexts() {
+  const measure = document.createElement("canvas").getContext("2d");
+  const widthOf = (element, text) => {
+    const style = getComputedStyle(element);
+    measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    return measure.measureText(text).width;
+  };
+  for (const select of panel.querySelectorAll("select")) {
+    select.style.fontSize = "";
+    const room = select.clientWidth - 22;  // the drop-down arrow and the padding
+    const widest = Math.max(...Array.from(select.options, (option) => widthOf(select, option.textContent)));
+    if (widest > room) select.style.fontSize = Math.max(7, Math.floor(parseFloat(getComputedStyle(select).fontSize) * room / widest * 10) / 10) + "px";
+  }
+  for (const title of panel.querySelectorAll(".group > span")) {
+    title.style.fontSize = "";
+    const room = title.parentElement.clientWidth - 10;
+    const width = widthOf(title, title.textContent);
+    if (width > room) title.style.fontSize = Math.max(7, Math.floor(parseFloat(getComputedStyle(title).fontSize) * room / width * 10) / 10) + "px";
+  }
+}
+
+function scalePanel(scale) {
+  document.getElementById("rollout").style.zoom = String(scale);
+  try { localStorage.setItem("huewright-panel-scale", String(scale)); } catch {}
+  requestPreview();  // the picture's room changed
+}
+{
+  const choice = document.getElementById("panel-scale");
+  let saved = null;
+  try { saved = localStorage.getItem("huewright-panel-scale"); } catch {}
+  if (saved && Array.from(choice.options).some((option) => option.value === saved)) choice.value = saved;
+  choice.addEventListener("change", () => scalePanel(Number(choice.value)));
+}
+
 // ---- map buttons: a picture from the editor's folder, or none ----
 async function chooseMap(item) {
   const chooser = document.getElementById("map-chooser");
@@ -758,6 +795,8 @@ async function start() {
   const layout = await (await fetch("/api/layout")).json();
   huewright.layout = layout;
   buildPanel(layout);
+  fitTexts();
+  scalePanel(Number(document.getElementById("panel-scale").value));
   buildViewer(layout);
   await refreshState();
   setInterval(() => { if (!editInFlight && waitingEdits.size === 0 && !huewright.stopped) refreshState().catch(() => {}); }, 1500);
