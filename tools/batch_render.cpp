@@ -157,6 +157,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
       return ReadFramePictures(inputs, setup.colour, setup.threads);
     });
   };
+  bool notedChannelsLeftOut = false;  // said once a batch
   std::future<FramePictures> reading;
   std::size_t readingFrame = 0;
   if (!frames.empty()) reading = startReading(0);
@@ -188,6 +189,14 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
           }
         }
         const FrameSource source = InstallFramePictures(map, std::move(pictures), inputs);
+        if (!options.quiet && !notedChannelsLeftOut) {
+          const std::string note = ChannelsLeftOutNote(source, inputs, options.onlyLayer);
+          if (!note.empty()) {
+            notedChannelsLeftOut = true;
+            progress.Clear();
+            ToolStderr(note);
+          }
+        }
         foregroundHeld = frame.foreground;
         foregroundBHeld = frame.foregroundB;
         if (i + 1 < frames.size()) {

@@ -30,6 +30,7 @@ struct PictureTraits {
   int displayX = 0, displayY = 0, displayWidth = 0, displayHeight = 0;
   std::string compression;        // as OpenImageIO names it ("piz", "zip"); empty: the writer's default
   OIIO::ParamValueList metadata;  // descriptive attributes (Exif, IPTC, DateTime, ...), carried over
+  int channelsLeftOut = 0;        // channels of the file besides the ones read as colour and alpha
 
   // Says the values are now in another space: what the file stated about its own (its chromaticities) no longer
   // holds.

@@ -135,6 +135,9 @@ PictureTraits TraitsOf(const OIIO::ImageSpec& spec, const std::string& formatNam
   traits.displayWidth = spec.full_width;
   traits.displayHeight = spec.full_height;
   traits.compression = spec.get_string_attribute("compression");
+  for (int c = 0; c < spec.nchannels; ++c) {
+    if (c != chosen.red && c != chosen.green && c != chosen.blue && c != chosen.alpha) ++traits.channelsLeftOut;
+  }
   for (const OIIO::ParamValue& attribute : spec.extra_attribs) {
     if (IsDescriptive(attribute.name().string())) traits.metadata.push_back(attribute);
   }

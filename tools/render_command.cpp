@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/image_file_texmap.h"
 #include "tools/image_files.h"
+#include "tools/image_library_text.h"
 #include "tools/image_submap.h"
 #include "tools/map_setup.h"
 #include "tools/output_paths.h"
@@ -106,6 +107,7 @@ int RunRender(const RenderOptions& options) {
     PreparedMap prepared = PrepareMap(options.setup);
     Texmap& map = prepared.session->Map();
     const FrameSource source = InstallInputImages(map, inputs, &colour, threads);
+    if (!options.quiet) ToolStderr(ChannelsLeftOutNote(source, inputs, options.onlyLayer));
     if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
     if (!sizeGiven) {

@@ -120,3 +120,11 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   writer.Finish();
   return result;
 }
+
+std::string ChannelsLeftOutNote(const FrameSource& source, const FrameInputs& inputs, bool onlyLayer) {
+  if (onlyLayer || inputs.background.keepOthers || source.traits.channelsLeftOut == 0) return "";
+  return "huewright: note: the background's other " + std::to_string(source.traits.channelsLeftOut) + " channel" +
+         (source.traits.channelsLeftOut == 1 ? " is" : "s are") +
+         " left out, as the output's format holds only the graded colour and alpha; write .exr to keep them, or give "
+         "--only-layer to say the layer alone is meant\n";
+}

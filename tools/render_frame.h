@@ -68,3 +68,7 @@ struct FrameRequest {
 // request.shaded) on request.threads and streams the rows into `writer` (Begin to Finish). A picture of another size
 // than the source's drops the source's windows. Throws ToolError; the output is then not written.
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source, ImageFileWriter& writer);
+
+// The note a render prints when the background holds channels the output cannot (passes of an OpenEXR file
+// written to another format); empty when there is nothing to say.
+std::string ChannelsLeftOutNote(const FrameSource& source, const FrameInputs& inputs, bool onlyLayer);

@@ -117,4 +117,14 @@ TEST(CarriedChannels, TheGradedLayerIsWrittenAmongTheOtherChannelsAsStored) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(ChannelsOf(folder.Path(c.output)).names.size(), c.channels);
   }
+  // Left out for the format's sake, the passes are named, unless --only-layer says the layer alone is meant.
+  for (const bool onlyLayer : {false, true}) {
+    std::vector<std::string> arguments = {"render", "--background", folder.Path("passes.exr"), "--layer", "diffuse",
+                                          "-o", folder.Path("noted.png")};
+    if (onlyLayer) arguments.push_back("--only-layer");
+    const ToolRun run = RunTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const bool noted = run.err.find("huewright: note: the background's other 5 channels are left out") != std::string::npos;
+    EXPECT_EQ(noted, !onlyLayer) << run.err;
+  }
 }
