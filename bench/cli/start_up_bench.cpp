@@ -14,7 +14,7 @@
 
 namespace {
 
-std::map<std::string, double> g_seconds;  // per round trip or per start, by benchmark name
+std::map<std::string, double> g_seconds;  // per round trip or per start, by benchmark name (from the reports)
 
 pid_t Spawn(const std::vector<std::string>& arguments, int input, int output) {
   std::vector<std::string> copy = arguments;
@@ -104,7 +104,6 @@ void Register() {
       } else {
         Starts(state, arguments);
       }
-      if (state.iterations() > 0) g_seconds[name] = 0.0;  // filled from the report below
     })
         ->Unit(roundTrip ? benchmark::kMicrosecond : benchmark::kMillisecond)
         ->MinTime(roundTrip ? 1.0 : 2.0)
@@ -117,8 +116,11 @@ class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (run.iterations > 0 && !run.error_occurred) {
-        g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        g_seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
