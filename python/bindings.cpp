@@ -391,7 +391,8 @@ They apply in the tool's order: scene, presets, grade files, then params.)")
 background, foreground, foreground_b: float32 arrays of shape (height, width, 3 or 4), any strides. The output
 has the background's shape (three channels drop the map's alpha; missing alpha is 1). The foregrounds are sampled
 over the background's size like the tool's foreground images; one not given keeps what the grade holds (from its
-scene, or the map's own colour). The pictures stay the map's sub-maps until the next apply, eval or view.
+scene, or the map's own colour). The pictures are the map's inputs for this call only (read where they lie, not
+copied, unless alpha="premultiplied"); the grade's own sub-maps are back afterwards.
 alpha: "straight" (the map's own) or "premultiplied" (divided by alpha before the map, multiplied after).
 out: an array of the background's shape to write into instead of a new one.
 threads: None for every core the process may use.)")

@@ -1,5 +1,7 @@
 #include "python/grade.h"
 
+#include "python/borrowed_picture_texmap.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -144,7 +146,65 @@ ParameterValue TypedValue(IParamBlock2& block, const ParameterInfo& parameter, T
   }
 }
 
+// Holds the grade's own sub-maps while pictures stand in for them, so they are neither deleted nor changed.
+class SubMapKeeper : public ReferenceMaker {
+ public:
+  int NumRefs() override { return 3; }
+};
+
 }  // namespace
+
+// The pictures as the map's inputs for one shading: straight pictures borrowed where they lie, premultiplied ones
+// divided in a copy; the grade's own sub-maps come back when it ends.
+class ShadingInputs {
+ public:
+  ShadingInputs(Texmap& map, const StridedPicture* pictures[3], AlphaMode alpha, int threads, TimeValue time)
+      : map_(map) {
+    static const char* const roles[3] = {"the background", "the foreground", "the foreground B"};
+    Texmap* inputs[3] = {nullptr, nullptr, nullptr};
+    for (int slot = 0; slot < 3; ++slot) {
+      if (pictures[slot] == nullptr) continue;
+      if (pictures[slot]->width > ImageTexmap::kMaxSide || pictures[slot]->height > ImageTexmap::kMaxSide) {
+        for (Texmap* made : inputs) if (made != nullptr) made->DeleteThis();
+        throw Failure(std::string(roles[slot]) + " is too large (" + std::to_string(pictures[slot]->width) + "x" +
+                          std::to_string(pictures[slot]->height) + ")",
+                      "use a picture of at most " + std::to_string(ImageTexmap::kMaxSide) + " pixels a side");
+      }
+      if (alpha == AlphaMode::premultiplied) {
+        RgbaImage image = ToRgbaImage(*pictures[slot], threads);
+        Unpremultiply(image);
+        inputs[slot] = MakeImageSubMap(std::move(image), roles[slot]);
+      } else {
+        inputs[slot] = new BorrowedPictureTexmap(*pictures[slot]);
+      }
+    }
+    std::lock_guard host(HostLock());
+    for (int slot = 0; slot < 3; ++slot) {
+      if (inputs[slot] == nullptr) continue;
+      keeper_.ReplaceReference(slot, map_.GetSubTexmap(slot), FALSE);
+      map_.SetSubTexmap(slot, inputs[slot]);
+      given_[slot] = true;
+    }
+    Interval valid = FOREVER;
+    map_.Update(time, valid);
+  }
+
+  ~ShadingInputs() {
+    std::lock_guard host(HostLock());
+    for (int slot = 0; slot < 3; ++slot) {
+      if (!given_[slot]) continue;
+      map_.SetSubTexmap(slot, static_cast<Texmap*>(keeper_.GetReference(slot)));
+      keeper_.ReplaceReference(slot, nullptr, FALSE);
+    }
+  }
+  ShadingInputs(const ShadingInputs&) = delete;
+  ShadingInputs& operator=(const ShadingInputs&) = delete;
+
+ private:
+  Texmap& map_;
+  SubMapKeeper keeper_;
+  bool given_[3] = {false, false, false};
+};
 
 bool StridedPicture::Packed() const {
   return channels == 4 && channelStride == 4 && pixelStride == 16 && rowStride == static_cast<std::ptrdiff_t>(width) * 16;
@@ -240,30 +300,12 @@ void Grade::SaveScene(const std::string& path) {
   prepared_.session->SaveSceneFile(path);
 }
 
-void Grade::InstallInputs(const StridedPicture* pictures[3], AlphaMode alpha, int threads) {
-  static const char* const roles[3] = {"the background", "the foreground", "the foreground B"};
-  std::vector<RgbaImage> images(3);
-  for (int slot = 0; slot < 3; ++slot) {
-    if (pictures[slot] == nullptr) continue;
-    images[static_cast<std::size_t>(slot)] = ToRgbaImage(*pictures[slot], threads);
-    if (alpha == AlphaMode::premultiplied) Unpremultiply(images[static_cast<std::size_t>(slot)]);
-  }
-  std::lock_guard host(HostLock());
-  for (int slot = 0; slot < 3; ++slot) {
-    if (pictures[slot] != nullptr) {
-      InstallImage(prepared_.session->Map(), slot, std::move(images[static_cast<std::size_t>(slot)]), roles[slot]);
-    }
-  }
-  Interval valid = FOREVER;
-  prepared_.session->Map().Update(prepared_.time, valid);
-}
-
 void Grade::Shade(const StridedPicture& background, const StridedPicture* foreground,
                   const StridedPicture* foregroundB, AlphaMode alpha, const StridedOutput& out, int threads,
                   const RenderViewSettings& view) {
   std::lock_guard own(mutex_);
   const StridedPicture* pictures[3] = {&background, foreground, foregroundB};
-  InstallInputs(pictures, alpha, threads);
+  ShadingInputs inputs(prepared_.session->Map(), pictures, alpha, threads, prepared_.time);
   std::unique_ptr<Texmap, HostObjectDeleter> viewMap;
   {
     std::lock_guard host(HostLock());
@@ -301,7 +343,7 @@ void Grade::Evaluate(const StridedPicture& background, const StridedPicture* for
       parts[slot].width = block;
       pictures[slot] = &parts[slot];
     }
-    InstallInputs(pictures, AlphaMode::straight, threads);
+    ShadingInputs inputs(prepared_.session->Map(), pictures, AlphaMode::straight, threads, prepared_.time);
     ShadingRequest request;
     request.width = block;
     request.height = 1;

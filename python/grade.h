@@ -74,7 +74,7 @@ class Grade {
   void SaveScene(const std::string& path);
 
   // The grade (or its view) over the pictures: background required, foregrounds optional (a slot not given keeps
-  // what the map holds). The pictures become the map's image sub-maps and stay its inputs afterwards. Straight
+  // what the map holds). The pictures are the map's inputs for this call only: its own sub-maps are back after. Straight
   // colour is what the map sees: premultiplied pictures are divided by alpha first and the result multiplied
   // again. Callers hold no interpreter lock; the grade's own lock keeps edits out while it shades.
   void Shade(const StridedPicture& background, const StridedPicture* foreground, const StridedPicture* foregroundB,
@@ -91,8 +91,6 @@ class Grade {
   std::mutex& Lock() const { return mutex_; }
 
  private:
-  void InstallInputs(const StridedPicture* pictures[3], AlphaMode alpha, int threads);
-
   PreparedMap prepared_;
   mutable std::mutex mutex_;
 };

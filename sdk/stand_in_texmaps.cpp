@@ -83,11 +83,15 @@ const std::vector<float>& ImageTexmap::Pixels() const {
   return pixels != nullptr ? *pixels : none;
 }
 
+void NearestPixel(const Point3& uv, int width, int height, int& x, int& y) {
+  x = PixelIndex(WrapCoordinate(uv.x), width);
+  y = PixelIndex(1.0f - WrapCoordinate(uv.y), height);
+}
+
 AColor ImageTexmap::EvalColor(ShadeContext& sc) {
   if (width == 0 || height == 0) return AColor(0.0f, 0.0f, 0.0f, 0.0f);
-  const Point3 uv = sc.UVW(1);
-  const int x = PixelIndex(WrapCoordinate(uv.x), width);
-  const int y = PixelIndex(1.0f - WrapCoordinate(uv.y), height);
+  int x = 0, y = 0;
+  NearestPixel(sc.UVW(1), width, height, x, y);
   const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   const std::vector<float>& rgba = *pixels;
   return AColor(rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]);

@@ -33,6 +33,10 @@ class ConstantTexmap : public Texmap {
   AColor color{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// The pixel (x, y) of a width × height picture, rows top to bottom, that an image sub-map shows at uv: the nearest,
+// v = 1 at the top row, UV outside 0..1 wrapped. The one rule for every sub-map over a picture.
+void NearestPixel(const Point3& uv, int width, int height, int& x, int& y);
+
 class ImageTexmap : public Texmap {
  public:
   static Class_ID StandInClassID() { return Class_ID(0x7e0a1003UL, 0x5d2c0003UL); }

@@ -50,7 +50,7 @@ def python_rates():
 
 def tool_rates():
     result = subprocess.run([os.path.join(build, "bin", "bench_cli"),
-                             f"--benchmark_filter=BM_Render3840x2160EveryStage/threads:{cores}$",
+                             f"--benchmark_filter=BM_Render3840x2160EveryStage/threads:{cores}/",
                              f"--benchmark_repetitions={repeats}", "--benchmark_format=json"],
                             check=True, capture_output=True, text=True)
     runs = json.loads(result.stdout)["benchmarks"]
@@ -66,6 +66,6 @@ for _ in range(2):  # interleaved, so a change in the machine's load falls on bo
 tool_median, python_median = statistics.median(tool), statistics.median(python)
 print(f"tool's shading (ShadeInParallel, {cores} threads): median {tool_median:.1f} MP/s "
       f"(range {min(tool):.1f} to {max(tool):.1f})")
-print(f"grade.apply (input copied into the sub-map, shading, into out): median {python_median:.1f} MP/s "
+print(f"grade.apply (the array read where it lies, shaded into out): median {python_median:.1f} MP/s "
       f"(range {min(python):.1f} to {max(python):.1f})")
 print(f"ratio grade.apply / tool: {python_median / tool_median:.2f}")

@@ -163,3 +163,25 @@ def test_two_threads_grade_with_two_grades_at_once(random_pixels):
         thread.join()
     assert not failures
     assert same_bits(expected[0], expected[1]) > 0  # the two grades differ, so a mix-up would show
+
+
+def test_pictures_stand_in_for_the_grades_sub_maps_for_one_call_only(tmp_path, random_pixels):
+    files = {name: tmp_path / f"{name}.tif" for name in ("bg", "fg", "out", "again")}
+    background, foreground = random_pixels(12, 16, seed=9), random_pixels(12, 16, seed=10)
+    write_picture(files["bg"], background, **{"oiio:UnassociatedAlpha": 1})
+    write_picture(files["fg"], foreground, **{"oiio:UnassociatedAlpha": 1})
+    scene = tmp_path / "fg.hws"
+    run_tool("render", "--quiet", "--foreground", str(files["fg"]), *set_args(FOREGROUND_GRADE),
+             "--save-scene", str(scene), "-o", str(tmp_path / "chart.tif"))
+    run_tool("render", "--quiet", "--scene", str(scene), "--background", str(files["bg"]), "--depth", "float",
+             "-o", str(files["out"]))
+    expected = read_picture(files["out"], unassociated=True)
+    grade = huewright.Grade(scene=scene)
+    assert same_bits(grade.apply(background), expected) == 0  # the scene's foreground, the array's background
+    other = grade.apply(background, numpy.zeros_like(foreground))
+    assert same_bits(other, expected) > 0
+    assert same_bits(grade.apply(background), expected) == 0  # the scene's foreground is back
+    grade.save_scene(tmp_path / "again.hws")
+    run_tool("render", "--quiet", "--scene", str(tmp_path / "again.hws"), "--background", str(files["bg"]),
+             "--depth", "float", "-o", str(files["again"]))
+    assert same_bits(read_picture(files["again"], unassociated=True), expected) == 0
