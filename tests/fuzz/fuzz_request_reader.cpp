@@ -36,15 +36,18 @@ Outcome Read(std::string_view bytes, std::size_t piece) {
   Outcome outcome;
   RequestReader reader(Limits());
   std::size_t at = 0;
+  bool closed = false;  // the server closes the connection after a request that does not keep it alive
   auto collect = [&] {
-    while (reader.Current() == RequestReader::State::complete && outcome.requests.size() < 4) {
+    while (!closed && reader.Current() == RequestReader::State::complete && outcome.requests.size() < 4) {
       const HttpRequest& request = reader.Request();
       fuzz::Check(request.body.size() <= Limits().maxBodyBytes, "a body beyond the limit was kept");
       outcome.requests.push_back(Flattened(request));
+      closed = !reader.KeepAlive();
       reader.Next();
     }
   };
-  while (at < bytes.size() && outcome.requests.size() < 4 && reader.Current() != RequestReader::State::refused) {
+  while (!closed && at < bytes.size() && outcome.requests.size() < 4 &&
+         reader.Current() != RequestReader::State::refused) {
     const std::size_t take = piece == 0 ? bytes.size() : std::min(piece, bytes.size() - at);
     reader.Feed(bytes.substr(at, take));
     at += take;
