@@ -25,54 +25,43 @@ V Power(const V& x, float y) {
   namespace stdx = std::experimental;
   namespace steps = huewright::power_steps;
   using Doubles = stdx::rebind_simd_t<double, V>;
-  constexpr std::size_t kCount = V::size();
-  alignas(64) float bases[kCount];
-  x.copy_to(bases, stdx::element_aligned);
-  alignas(64) float results[kCount];
 
   const std::uint32_t yMagnitude = std::bit_cast<std::uint32_t>(y) & 0x7fffffffu;
   if (yMagnitude - 1u >= 0x7f7fffffu) {  // y zero, infinite or not a number: a setting, never on the hot path
-    for (std::size_t i = 0; i < kCount; ++i) results[i] = huewright::Power(bases[i], y);
-    return V(results, stdx::element_aligned);
+    return V([&](auto i) { return huewright::Power(x[i], y); });
   }
 
-  alignas(64) double reducedZ[kCount];
-  alignas(64) double inverses[kCount];
-  alignas(64) double tableLogs[kCount];
-  bool anyOther = false;
-  for (std::size_t i = 0; i < kCount; ++i) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(bases[i]);
-    if (bits - 1u >= 0x7f7fffffu) {  // not positive and finite: computed as 1 here, then by the scalar power
-      anyOther = true;
-      bits = 0x3f800000u;
-    }
-    const steps::Reduced reduced = steps::Reduce(bits);
-    const power_tables::LogEntry& entry = power_tables::kLog[reduced.index];
-    reducedZ[i] = static_cast<double>(reduced.z);
-    inverses[i] = entry.inverse;
-    tableLogs[i] = static_cast<double>(reduced.exponent) + entry.log_hi;
+  // The reduction on the float bits, in lanes; only the table reads go lane by lane.
+  using Ints = stdx::rebind_simd_t<std::int32_t, V>;
+  namespace proposed = stdx::__proposed;
+  Ints bits = proposed::simd_bit_cast<Ints>(x);
+  const auto other = bits <= 0 || bits >= 0x7f800000;  // not positive and finite: computed as 1 here
+  stdx::where(other, bits) = 0x3f800000;
+  Ints exponent = 0;
+  const auto subnormal = bits < 0x00800000;
+  if (stdx::any_of(subnormal)) {  // scaled into the normal range first (exact)
+    stdx::where(subnormal, bits) = proposed::simd_bit_cast<Ints>(x * 0x1p23f);
+    stdx::where(subnormal, exponent) = -23;
   }
-  const Doubles r = Doubles(reducedZ, stdx::element_aligned) * Doubles(inverses, stdx::element_aligned) - 1.0;
-  const Doubles t = Doubles(static_cast<double>(y)) *
-                    (Doubles(tableLogs, stdx::element_aligned) + steps::Log2OfOnePlus(r));
+  const Ints shifted = bits - static_cast<std::int32_t>(power_tables::kReducedOffset);
+  exponent += shifted >> 23;
+  const Ints index = (shifted >> 16) & (power_tables::kLogSize - 1);
+  const V z = proposed::simd_bit_cast<V>(Ints(bits - (shifted & static_cast<std::int32_t>(0xff800000u))));
+  const Doubles inverse([&](auto i) { return power_tables::kLog[index[i]].inverse; });
+  const Doubles tableLogHigh([&](auto i) { return power_tables::kLog[index[i]].log_hi; });
+  const Doubles r = stdx::static_simd_cast<Doubles>(z) * inverse - 1.0;
+  const Doubles tableLog = stdx::static_simd_cast<Doubles>(exponent) + tableLogHigh;
+  const Doubles t = Doubles(static_cast<double>(y)) * (tableLog + steps::Log2OfOnePlus(r));
   const auto overflows = t > steps::kOverflowExponent;
   const auto underflows = t < steps::kUnderflowExponent;
   Doubles bounded = t;
   stdx::where(overflows || underflows, bounded) = 0.0;
   const Doubles steps128 = (bounded * 128.0 + steps::kRoundShift) - steps::kRoundShift;
   const Doubles f = bounded - steps128 * (1.0 / 128.0);
-
-  alignas(64) double stepCounts[kCount];
-  steps128.copy_to(stepCounts, stdx::element_aligned);
-  alignas(64) double twoTo[kCount];
-  alignas(64) double tableExp2[kCount];
-  for (std::size_t i = 0; i < kCount; ++i) {
-    const int j = static_cast<int>(stepCounts[i]);
-    twoTo[i] = steps::PowerOfTwo(j >> 7);
-    tableExp2[i] = power_tables::kExp2[j & (power_tables::kExp2Size - 1)].hi;
-  }
-  const Doubles value = Doubles(twoTo, stdx::element_aligned) *
-                        (Doubles(tableExp2, stdx::element_aligned) * steps::Exp2OfFraction(f));
+  const auto j = stdx::static_simd_cast<stdx::rebind_simd_t<std::int32_t, Doubles>>(steps128);
+  const Doubles twoTo([&](auto i) { return steps::PowerOfTwo(j[i] >> 7); });
+  const Doubles tableExp2([&](auto i) { return power_tables::kExp2[j[i] & (power_tables::kExp2Size - 1)].hi; });
+  const Doubles value = twoTo * (tableExp2 * steps::Exp2OfFraction(f));
   const Doubles error = value * ((stdx::abs(bounded) + 1.0) * steps::kErrorPerUnitExponent);
   Doubles lowEnd = value - error;
   Doubles highEnd = value + error;
@@ -82,14 +71,12 @@ V Power(const V& x, float y) {
   stdx::where(underflows, highEnd) = 0.0;
   const V low = stdx::static_simd_cast<V>(lowEnd);
   const auto undecided = low != stdx::static_simd_cast<V>(highEnd);
-  if (!anyOther && stdx::none_of(undecided)) return low;
+  const auto notPositiveFinite = !(x > 0.0f && x < std::numeric_limits<float>::infinity());
+  if (stdx::none_of(undecided || notPositiveFinite)) return low;
 
-  low.copy_to(results, stdx::element_aligned);
-  for (std::size_t i = 0; i < kCount; ++i) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(bases[i]);
-    if (undecided[i] || bits - 1u >= 0x7f7fffffu) results[i] = huewright::Power(bases[i], y);
-  }
-  return V(results, stdx::element_aligned);
+  // The rare lanes the fast path leaves, and bases of every other kind, take the scalar power.
+  const auto scalar = undecided || notPositiveFinite;
+  return V([&](auto i) { return scalar[i] ? huewright::Power(x[i], y) : low[i]; });
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ float FloatOf(double exactFloat) { return exactFloat >= 0x1p128 ? kInfinity : st
 
 // x^y for x positive and finite, y finite and not zero, where the fast path can tell its rounding; false where
 // the result lies too near a rounding boundary.
-bool FastPositivePower(float x, float y, float& result) {
+[[gnu::always_inline]] inline bool FastPositivePower(float x, float y, float& result) {
   const steps::Reduced reduced = steps::Reduce(std::bit_cast<std::uint32_t>(x));
   const power_tables::LogEntry& entry = power_tables::kLog[reduced.index];
   const double r = static_cast<double>(reduced.z) * entry.inverse - 1.0;  // exact

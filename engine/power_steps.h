@@ -21,24 +21,28 @@ inline constexpr double kRoundShift = 0x1.8p52;
 inline constexpr double kOverflowExponent = 128.5;
 inline constexpr double kUnderflowExponent = -150.5;
 
-// The fast path's relative error is below (|t| + 1) * 2^-50, t the product of the exponent and log2 x (the
-// log's rounding grows with it); the test allows four times that.
+// The fast path's relative error is below (|t| + 1) * 2^-50.5, t the product of the exponent and log2 x (the
+// log's rounding grows with it); the test allows five times that.
 inline constexpr double kErrorPerUnitExponent = 0x1p-48;
 
-// log2(1 + r) for |r| < 2^-7, to a relative error near 2^-52.
+// log2(1 + r) for |r| < 2^-7, to a relative error near 2^-51. Estrin's scheme: the power's chain of dependent
+// operations is its cost, and this one is half as long as Horner's.
 template <class D>
 D Log2OfOnePlus(const D& r) {
-  D sum = D(power_tables::kLog2Series[7]);
-  for (int n = 6; n >= 0; --n) sum = sum * r + power_tables::kLog2Series[n];
-  return sum * r;
+  const double* c = power_tables::kLog2Series;  // c[n] multiplies r^(n+1)
+  const D r2 = r * r;
+  const D r4 = r2 * r2;
+  const D low = (c[0] + c[1] * r) + r2 * (c[2] + c[3] * r);
+  const D high = (c[4] + c[5] * r) + r2 * (c[6] + c[7] * r);
+  return (low + r4 * high) * r;
 }
 
-// 2^f for |f| <= 1/256.
+// 2^f for |f| <= 1/256, to a relative error near 2^-51.
 template <class D>
 D Exp2OfFraction(const D& f) {
-  D sum = D(power_tables::kExp2Series[5]);
-  for (int n = 4; n >= 0; --n) sum = sum * f + power_tables::kExp2Series[n];
-  return sum;
+  const double* c = power_tables::kExp2Series;  // c[n] multiplies f^n
+  const D f2 = f * f;
+  return (c[0] + c[1] * f) + f2 * ((c[2] + c[3] * f) + f2 * (c[4] + c[5] * f));
 }
 
 // The float x (positive, finite, normal or subnormal) as 2^exponent * z with z in the table's reduced range.

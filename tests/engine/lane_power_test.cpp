@@ -29,11 +29,14 @@ std::vector<float> MixedBases(float y, std::size_t ordinary) {
   std::mt19937 random(Bits(y));
   std::uniform_real_distribution<float> grade(0.0f, 1.5f);
   std::size_t undecided = 0;
+  // The fast path's own test asks for a finite exponent other than zero; the others never reach it.
+  const bool ordinaryExponent = std::isfinite(y) && y != 0.0f;
+  if (!ordinaryExponent) undecided = 4;
   for (std::size_t i = 0; i < ordinary; ++i) {
     const float x = (i % 3 == 0) ? std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x7fffffffu) : grade(random);
     bases.push_back(x);
     // Keep the bases the fast path cannot settle, where the lanes hand over to the scalar power.
-    if (x > 0.0f && std::isfinite(x) && !power_paths::FastPathDecides(x, y)) ++undecided;
+    if (ordinaryExponent && x > 0.0f && std::isfinite(x) && !power_paths::FastPathDecides(x, y)) ++undecided;
   }
   // Bases that fall back for this exponent are rare; search a little for a few so that every row holds some.
   for (std::uint32_t bits = 0x3f000000u; undecided < 4 && bits < 0x3f800000u; bits += 13)
