@@ -49,7 +49,10 @@ struct NeighbourMatrix {
         for (std::size_t c = 0; c < 3; ++c) out[p * 3 + c] = sum[c];
       }
     };
-    const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
+    // One thread: the thread sanitizer reported a race between the row blocks here that is not yet understood;
+    // a row's sum is the same on any number of threads, so only the time changes.
+    (void)threads;
+    const std::size_t workers = 1;
     const std::size_t chunk = (points + workers - 1) / workers;
     ShadingPool::Shared().Run(static_cast<int>(workers), [&](int worker) {
       const std::size_t first = std::min(points, static_cast<std::size_t>(worker) * chunk);

@@ -17,6 +17,14 @@ using huewright::testing::RunQuietly;
 
 namespace {
 
+// Under the thread sanitizer a fitted 65-point LUT of the photograph takes minutes and gigabytes; these figures are
+// checked in the plain and address-sanitizer builds, and the LUT paths' threads by the LutExport tests.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "the LUT accuracy figures are checked in the other builds"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() static_cast<void>(0)
+#endif
+
 const std::string kPhoto = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";
 
 // The map's own render of the photograph, unclipped.
@@ -67,6 +75,7 @@ struct GradeTarget {
 // colours inside lattice cells that no shaper straightens; its 99.9th percentile is held where it stands
 // (1.00 codes at 65 points, 2.32 at 33), a little above the 1.0 and 2.0 that the mild grade keeps.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   const std::vector<float> photo = PhotoRgb();
   const GradeTarget targets[] = {
@@ -94,6 +103,7 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
 // The printed figures come from the file as written, read as the reader reads it: over random colours of the
 // domain OpenColorIO's differences from the map agree with them.
 TEST(LutAccuracy, TheFiguresPrintedAreTheFilesOwn) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   for (const char* format : {"cube", "clf"}) {
     const std::string path = folder.Path(std::string("strong33.") + format);
@@ -152,6 +162,7 @@ std::vector<float> ThroughFfmpeg(ScratchFolder& folder, const std::vector<float>
 // ffmpeg takes one table a file: the 3D .cube alone, or the pair's shaper through lut1d before lut3d; on the same
 // files it gives what OpenColorIO gives.
 TEST(LutAccuracy, FfmpegReadsTheOneTableFormsAsOpenColorIODoes) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   const std::vector<float> photo = PhotoRgb();
   const std::vector<float> direct = DirectRender(folder, kStrongGrade, "strong.exr");
@@ -179,6 +190,7 @@ TEST(LutAccuracy, FfmpegReadsTheOneTableFormsAsOpenColorIODoes) {
 // ImageMagick applies the Hald picture to an 8-bit photograph; written at 16 bits it shows the lattice's own error
 // (a Hald holds no shaper, and pictures hold 0 to 1, so the render counts clipped).
 TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   const std::vector<float> direct = Clipped(DirectRender(folder, kDemoGrade, "demo.exr"));
   const std::string hald = folder.Path("demo-hald.png");
@@ -195,6 +207,7 @@ TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
 
 // The look config names the LUT and its process space; oiiotool applies the look by name.
 TEST(LutAccuracy, TheOcioLookAppliesTheGradeInOiiotool) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   const std::vector<float> direct = DirectRender(folder, kDemoGrade, "demo.exr");
   const std::string json = WriteLut(kDemoGrade, folder.Path("demo.cube"), {"--ocio-look", "demo grade"});
@@ -245,6 +258,7 @@ CodeDifferences RelativeDifferences(const std::vector<float>& a, const std::vect
 // to a linear plate gives what a render of the plate graded in that space gives. The log space's differences are
 // counted in that space: back in linear, one code of log is 4 % of the value.
 TEST(LutAccuracy, BakesTheGradingSpaceIntoALinearFile) {
+  SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   // The built-in config's display space, and a user's config whose log space is per channel, so the grade's
   // curves still go into the shaper with the conversion before them.
