@@ -66,7 +66,7 @@ inline bool ExactPower(float x, float y, double candidate) {
   unsigned __int128 left = candidateOdd;
   for (int i = 0; i < k; ++i) left = PowerOrZero(left, 2);
   const std::int64_t leftExponent = static_cast<std::int64_t>(candidateExponent) << k;
-  if (n < 0) {  // x^n = 1 / x^|n|: exact only for odd parts 1
+  if (n < 0) {  // x^n = 1 / x^|n|: exact only when both odd factors are 1
     return baseOdd == 1 && left == 1 && -static_cast<std::int64_t>(baseExponent) * count == leftExponent;
   }
   const unsigned __int128 right = PowerOrZero(baseOdd, count);
