@@ -95,7 +95,7 @@ TEST(FrameReadAhead, TheNextFrameIsReadWhileThisOneIsWorkedOnAndNoFurther) {
         readNext();
         if (frame + 1 < kFrames) {
           std::unique_lock<std::mutex> lock(mutex);
-          const bool begun = changed.wait_for(lock, std::chrono::seconds(20), [&] {
+          const bool begun = changed.wait_for(lock, std::chrono::seconds(10), [&] {
             return std::find(started.begin(), started.end(), frame + 1) != started.end();
           });
           EXPECT_TRUE(begun) << "frame " << frame + 1 << " was not read while frame " << frame << " was worked on";
