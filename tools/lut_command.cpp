@@ -1,10 +1,8 @@
 // huewright lut: the map's grade sampled over an RGB lattice, with the lattice as the background, written as a
 // 3D LUT file, then checked against the map as a reader would apply it.
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
