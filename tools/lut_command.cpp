@@ -29,7 +29,8 @@ namespace {
 
 // Random colours in the check set, beside the lattice cells' centres.
 constexpr std::size_t kRandomCheckColours = 1 << 18;
-constexpr std::size_t kFitColoursPerCell = 16;
+// Twice the colours of the first fit: the rare worst colours of a strong grade come out some 5 % closer.
+constexpr std::size_t kFitColoursPerCell = 32;
 // Finer lattices follow the grade closely as they are, and their fit would take gigabytes.
 constexpr int kLargestFittedSize = 65;
 constexpr int kDefaultHaldSize = 64;  // level 8: a 512 × 512 picture

@@ -109,7 +109,8 @@ std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell) {
 namespace {
 
 // One weighted least-squares solve by conjugate gradients, from the values in `x`.
-void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samples, const std::vector<double>& sampleWeights,
+void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+                   const std::vector<double>& sampleWeights,
                    const std::vector<float>& expected, const std::vector<double>& exact, std::vector<double>& x,
                    int threads) {
   const std::size_t points = exact.size() / 3;
@@ -121,8 +122,8 @@ void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samp
     matrix.coefficients[p * 27 + 13] = kHoldAtExact;
     for (std::size_t c = 0; c < 3; ++c) rhs[p * 3 + c] = kHoldAtExact * exact[p * 3 + c];
   }
-  for (std::size_t s = 0; s < samples.size(); ++s) {
-    const ReaderWeights& weights = samples[s];
+  for (std::size_t s = 0; s < sampleWeights.size(); ++s) {
+    const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
     const double importance = sampleWeights[s];
     std::ptrdiff_t codes[8];
     for (int i = 0; i < weights.count; ++i) codes[i] = matrix.Code(weights.node[i]);
@@ -167,8 +168,8 @@ void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samp
 void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
                 const std::vector<float>& expected, int threads) {
   const std::size_t count = colours.size() / 3;
-  std::vector<ReaderWeights> samples(count);
-  for (std::size_t s = 0; s < count; ++s) samples[s] = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
+  // Each colour's points and weights are found again where they are needed: kept, they would take more memory
+  // than the colours themselves.
   std::vector<double> exact(lut.rgb.size()), x(lut.rgb.size());
   for (std::size_t i = 0; i < x.size(); ++i) exact[i] = x[i] = static_cast<double>(lut.rgb[i]);
   // Beyond 1 a difference counts relative to the colour's size, as the printed figures count it.
@@ -178,14 +179,15 @@ void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vect
     sampleWeights[s] = 1.0 / (scale[s] * scale[s]);
   }
   for (int round = 0; round < kRounds; ++round) {
-    SolveWeighted(lut, samples, sampleWeights, expected, exact, x, threads);
+    SolveWeighted(lut, interpolation, colours, sampleWeights, expected, exact, x, threads);
     // The colours the fit still misses most count for more in the next round, which trades a little of the
     // mean for the rare worst colours.
     for (std::size_t s = 0; s < count; ++s) {
+      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
       double worst = 0.0;
       for (std::size_t c = 0; c < 3; ++c) {
         double value = 0.0;
-        for (int k = 0; k < samples[s].count; ++k) value += samples[s].weight[k] * x[samples[s].node[k] * 3 + c];
+        for (int k = 0; k < weights.count; ++k) value += weights.weight[k] * x[weights.node[k] * 3 + c];
         worst = std::max(worst, std::fabs(value - static_cast<double>(expected[s * 3 + c])) * 255.0 / scale[s]);
       }
       sampleWeights[s] = std::min(kMostWeight / (scale[s] * scale[s]),
