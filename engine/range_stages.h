@@ -63,7 +63,9 @@ inline V EdgeWeight(const V& distance, float exponent) {
   }
   const MaskOf<V> below = distance < 0.0f;
   if (All(below)) return V(0.0f);
-  const V powered = RaisePower(distance, exponent);
+  // Lanes below 0 take 1 into the power: their weight is 0 whatever it gives, and a negative base would send the
+  // lane to the scalar power's special cases.
+  const V powered = RaisePower(Select(below, V(1.0f), distance), exponent);
   return Select(below, V(0.0f), Select(powered >= 1.0f, V(1.0f), powered));
 }
 

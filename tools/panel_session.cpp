@@ -18,6 +18,10 @@ bool IsClass(HWND window, const char* className) {
 
 }  // namespace
 
+void PanelSession::SetTime(TimeValue t) {
+  if (dialog_ != nullptr) dialog_->SetTime(t);
+}
+
 PanelSession::PanelSession(Texmap& map, TimeValue t) {
   dialog_ = dynamic_cast<IAutoMParamDlg*>(map.CreateParamDlg(nullptr, &theEditorInterface));
   if (dialog_ == nullptr) return;

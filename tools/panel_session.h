@@ -23,6 +23,8 @@ class PanelSession {
   // The rollout showing the map's first parameter block (its dialog window).
   HWND Window() const { return window_; }
   IParamMap2* Rollout() const { return rollout_; }
+  // The panel shows, and its edits write, the values at t.
+  void SetTime(TimeValue t);
 
   // The first control of the parameter that exists in the rollout (for spinners: the spinner); nullptr when the
   // panel does not show the parameter.

@@ -166,3 +166,54 @@ test("the panel scales from 100 to 200 % and no list item or group title is cut 
     await editor.stop();
   }
 });
+
+test("the time slider shows keys and values at its time; auto key sets a key, and without it an animated edit is refused", async () => {
+  const {folder, editor} = await editorOnChart("64x48");
+  try {
+    const page = await openEditor(browser, editor);
+    const blendText = () => controlText(page, 1006);
+    assert.equal(await page.isChecked("#auto-key"), false, "auto key starts off");
+    assert.match(await page.textContent("#time-readout"), /^frame 0 · tick 0/);
+
+    // Auto key on at frame 30: the edit keys blend there, and keeps its earlier value at frame 0.
+    await page.check("#auto-key");
+    await page.focus("#time-slider");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("PageUp");
+    await page.waitForFunction(() => window.huewright.state.animation.time === 4800);
+    assert.match(await page.textContent("#time-readout"), /^frame 30 · tick 4800/);
+    await page.fill("#control-1006", "0.25");
+    await page.press("#control-1006", "Enter");
+    await page.waitForFunction(() => /key set at frame 30 on blend/.test(document.getElementById("status").textContent));
+    await settledPreview(page);
+    assert.deepEqual(await page.evaluate(() => window.huewright.state.animation.keys), [0, 4800]);
+    assert.equal(await page.locator("#key-ticks span").count(), 2);
+    const mark = page.locator('.key-mark[data-parameter="blend"]');
+    assert.equal(await mark.isVisible(), true);
+    assert.match(await mark.getAttribute("title"), /blend is keyed: 2 keys/);
+    const atFrame30 = await page.evaluate(() => window.huewright.shownGeneration);
+
+    // Off: the edit of the animated blend is refused with a note, and the field shows its value again.
+    await page.uncheck("#auto-key");
+    await page.fill("#control-1006", "0.75");
+    await page.press("#control-1006", "Enter");
+    await page.waitForFunction(() => /^refused: blend is animated \(2 keys\)/.test(document.getElementById("status").textContent));
+    await page.waitForFunction(() => document.getElementById("control-1006").value === "0.250");
+    assert.deepEqual(await page.evaluate(() => window.huewright.state.animation.keys), [0, 4800]);
+
+    // Frame 15 lies halfway between the keys: the panel and a new preview show blend there.
+    await page.focus("#time-slider");
+    await page.keyboard.press("PageDown");
+    for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowLeft");
+    await page.waitForFunction(() => window.huewright.state.animation.time === 2400);
+    assert.equal(await blendText(), "0.625");
+    assert.ok(await settledPreview(page) > atFrame30, "the preview was shaded again at the new time");
+
+    // The saved scene holds the keys.
+    await page.fill("#scene-name", "keyed.hws");
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "saved keyed.hws");
+    assert.equal(listedValue(runTool(["params", "--scene", "keyed.hws", "--time", "2400"], {cwd: folder}), "blend"), "0.625");
+  } finally {
+    await editor.stop();
+  }
+});

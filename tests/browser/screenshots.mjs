@@ -1,5 +1,6 @@
 // The README's pictures of the editor: node tests/browser/screenshots.mjs (after a build; writes docs/editor.png,
-// docs/editor-ranges.png, docs/editor-zoom.png, docs/editor-split.png and docs/editor-linear.png).
+// docs/editor-ranges.png, docs/editor-zoom.png, docs/editor-split.png, docs/editor-animation.png and
+// docs/editor-linear.png).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -48,6 +49,23 @@ try {
   await page.click("#view-ranges");
   await shownPreview(page);
   await page.screenshot({path: path.join(root, "docs/editor-ranges.png")});
+
+  // Animation: with Auto key on, saturation keyed to 0.2 at frame 60 (its earlier value kept at frame 0), then the
+  // slider back at frame 30, halfway, with the marked parameter.
+  await page.click("#view-graded");
+  await page.check("#auto-key");
+  await page.focus("#time-slider");
+  for (let i = 0; i < 6; ++i) await page.keyboard.press("PageUp");
+  await page.waitForFunction(() => window.huewright.state.animation.time === 9600);
+  await page.fill("#control-1014", "0.2");
+  await page.press("#control-1014", "Enter");
+  await page.waitForFunction(() => /key set at frame 60/.test(document.getElementById("status").textContent));
+  await page.focus("#time-slider");
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("PageDown");
+  await page.waitForFunction(() => window.huewright.state.animation.time === 4800);
+  await settledPreview(page);
+  await shownPreview(page);
+  await page.screenshot({path: path.join(root, "docs/editor-animation.png")});
   await page.close();
   await editor.stop();
 
@@ -61,7 +79,7 @@ try {
   await linear.setChecked("#viewer-clip", true);
   await shownPreview(linear);
   await linear.screenshot({path: path.join(root, "docs/editor-linear.png")});
-  console.log("wrote docs/editor.png, editor-split.png, editor-zoom.png, editor-ranges.png and editor-linear.png");
+  console.log("wrote docs/editor.png, editor-split.png, editor-zoom.png, editor-ranges.png, editor-animation.png and editor-linear.png");
 } finally {
   await browser.close();
   await editor.stop();

@@ -272,6 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSavedGrade(requests, Scratch());
   while (session.Undo()) {
   }
+  // The scene's time is no edit: it goes back by hand, so every input starts where the first did.
+  session.SetTime(0, nullptr);
   Scratch().Tidy();
   return 0;
 }

@@ -101,6 +101,13 @@ std::optional<PreviewRequest> ParsePreviewRequest(const std::map<std::string, st
   return asked;
 }
 
+// A JSON object with one more string field, unless the text is empty.
+std::string WithField(std::string object, const char* name, const std::string& text) {
+  if (text.empty()) return object;
+  object.pop_back();
+  return object + ",\"" + name + "\":" + JsonString(text) + "}";
+}
+
 std::string Field(const std::map<std::string, std::string>& fields, const std::string& name) {
   const auto it = fields.find(name);
   return it != fields.end() ? it->second : std::string();
@@ -201,8 +208,16 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     edit.action = Field(*fields, "action");
     edit.value = Field(*fields, "value");
     edit.gesture = Field(*fields, "gesture");
+    edit.autoKey = Field(*fields, "autokey") == "1";
+    std::string why, note;
+    if (!session_.Edit(edit, &why, &note)) return TextResponse(400, why);
+    return JsonResponse(WithField(session_.StateJson(), "note", note));
+  }
+  if (path == "/api/time") {
+    const auto time = ParseInt(Field(*fields, "time"));
+    if (!time) return TextResponse(400, "give the time in ticks");
     std::string why;
-    if (!session_.Edit(edit, &why)) return TextResponse(400, why);
+    if (!session_.SetTime(*time, &why)) return TextResponse(400, why);
     return JsonResponse(session_.StateJson());
   }
   if (path == "/api/undo") {
@@ -234,8 +249,10 @@ HttpResponse EditorRequests::Route(const HttpRequest& request) {
     } else {
       session_.ExportLut(*target);
     }
-    // The name as the page gave it, which was checked to lie inside the folder.
-    return JsonResponse("{\"saved\":" + JsonString(target->relative) + "}");
+    // The name as the page gave it, which was checked to lie inside the folder; a scene also says what it leaves
+    // out.
+    const std::string note = kind == FolderFileKind::scene ? session_.SceneOmissionsNote(target->relative) : "";
+    return JsonResponse(WithField("{\"saved\":" + JsonString(target->relative) + "}", "note", note));
   }
   return TextResponse(404, "no such request");
 }

@@ -13,7 +13,9 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -102,6 +104,8 @@ struct EditorSession::Snapshot {
     Color colourValue;
     std::shared_ptr<const Picture> image;
     std::string file;  // the picture's file name as the user gave it
+    // An animatable parameter's stored value with its keys, which undo gives back whole.
+    std::optional<IParamBlock2::StoredValue> stored;
   };
   std::vector<Value> values;
 };
@@ -124,6 +128,52 @@ std::string MegapixelText(long long pixels) {
   const long long tenths = (pixels + 50000) / 100000;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
+
+bool SameKeys(const std::vector<IParamBlock2::Key>& a, const std::vector<IParamBlock2::Key>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const IParamBlock2::Key& x, const IParamBlock2::Key& y) {
+    return x.time == y.time && x.v[0] == y.v[0] && x.v[1] == y.v[1] && x.v[2] == y.v[2];
+  });
+}
+
+const std::vector<IParamBlock2::Key>* KeysOf(IParamBlock2& block, const ParameterInfo& parameter) {
+  if (!parameter.animatable) return nullptr;
+  const IParamBlock2::StoredValue* stored = block.GetStoredValue(parameter.id);
+  return stored != nullptr ? &stored->keys : nullptr;
+}
+
+// A word a shell reads back as it is: quoted unless plain.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || (c != '\0' && std::strchr("-_./+:=,@%", c) != nullptr);
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// "frame 12", or "frame 12.5" for a time between frames.
+std::string FrameText(TimeValue t) {
+  const long long whole = t / kEditorTicksPerFrame, rest = t % kEditorTicksPerFrame;
+  if (rest == 0) return "frame " + std::to_string(whole);
+  char text[48];
+  std::snprintf(text, sizeof text, "frame %.2f", static_cast<double>(t) / kEditorTicksPerFrame);
+  return text;
+}
+
+// Animation on for one scope, as the host's auto-key button turns it on, and back as it was.
+class AnimationOnFor {
+ public:
+  AnimationOnFor() : wasAnimating_(Animating() != FALSE) { AnimateOn(); }
+  ~AnimationOnFor() {
+    if (!wasAnimating_) AnimateOff();
+  }
+  AnimationOnFor(const AnimationOnFor&) = delete;
+  AnimationOnFor& operator=(const AnimationOnFor&) = delete;
+
+ private:
+  bool wasAnimating_;
+};
 
 bool Inside(const fs::path& folder, const fs::path& path) {
   auto folderPart = folder.begin();
@@ -158,6 +208,12 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
   inputs.foreground = {settings_.foregroundPath, "", "--foreground-layer"};
   inputs.foregroundB = {settings_.foregroundBPath, "", "--foreground-b-layer"};
   const FrameSource source = InstallInputImages(map, inputs, colour_.get(), settings_.threads);
+  // The space the background's file states, which the pictures are converted from: what an exported LUT takes in.
+  sourceSpace_ = source.traits.colorSpace;
+  if (!settings_.colourSpaceIn.empty()) {
+    sourceSpace_ = settings_.backgroundPath.empty() ? settings_.colourSpaceIn
+                                                    : ReadPictureTraits(settings_.backgroundPath, "background image").colorSpace;
+  }
   // A picture of the editor's folder is named by a saved scene, not held in it (unless it was converted into
   // another grading space, which a scene naming the file would not repeat). The pixels stay shared.
   if (settings_.colourSpaceIn.empty()) {
@@ -230,6 +286,7 @@ std::string EditorSession::StateJsonLocked() {
   return "{\"generation\":" + std::to_string(generation_) + ",\"pictures\":" + std::to_string(picturesVersion_) + ",\"unsaved\":" +
          (generation_ != savedGeneration_ ? "true" : "false") + ",\"canUndo\":" + (undo_.empty() ? "false" : "true") +
          ",\"canRedo\":" + (redo_.empty() ? "false" : "true") + ",\"inputs\":" + InputsJson() +
+         ",\"animation\":" + AnimationJson() +
          ",\"controls\":" + PanelStateJson(*panel_->Rollout()) + "}";
 }
 
@@ -256,6 +313,7 @@ EditorSession::Snapshot EditorSession::Capture() {
       }
       default: continue;
     }
+    if (KeysOf(block, parameter) != nullptr) value.stored = *block.GetStoredValue(parameter.id);
     snapshot.values.push_back(std::move(value));
   }
   return snapshot;
@@ -267,6 +325,17 @@ void EditorSession::Restore(const Snapshot& snapshot) {
   const TimeValue t = prepared_.time;
   auto& pictures = inputPictures_;
   for (const Snapshot::Value& value : snapshot.values) {
+    // An animated parameter (then or now) gets its keys back whole: a value set at the current time would be one
+    // more key there.
+    const IParamBlock2::StoredValue* now = value.stored ? block.GetStoredValue(value.id) : nullptr;
+    if (now != nullptr && (!now->keys.empty() || !value.stored->keys.empty())) {
+      if (!SameKeys(now->keys, value.stored->keys)) {
+        block.RestoreStoredValue(value.id, *value.stored);
+        block.GetDesc()->InvalidateUI(value.id);
+        block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+      }
+      continue;
+    }
     switch (value.kind) {
       case ParameterKind::floatNumber:
         if (block.GetFloat(value.id, t) != value.floatValue) block.SetValue(value.id, t, value.floatValue);
@@ -324,10 +393,96 @@ std::string EditorSession::InputsJson() const {
   return json + "]";
 }
 
-bool EditorSession::Edit(const UserEdit& edit, std::string* why) {
+// The scene's time, the frame rate the page counts frames in, the span the time slider covers (every key, the
+// time itself, and at least frames 0 to 100 without keys), every key's time, and the panel's controls whose
+// parameter is animated, with its number of keys.
+std::string EditorSession::AnimationJson() {
+  IParamBlock2& block = prepared_.session->Block();
+  std::set<TimeValue> times;
+  std::string animated = "[";
+  for (const ParameterInfo& parameter : prepared_.catalog->All()) {
+    const auto* keys = KeysOf(block, parameter);
+    if (keys == nullptr || keys->empty()) continue;
+    for (const IParamBlock2::Key& key : *keys) times.insert(key.time);
+    if (parameter.def == nullptr) continue;
+    for (const int control : parameter.def->controlIds) {
+      animated += (animated.size() > 1 ? "," : "") + std::string("{\"control\":") + std::to_string(control) +
+                  ",\"parameter\":" + JsonString(parameter.internalName) + ",\"keys\":" + std::to_string(keys->size()) + "}";
+    }
+  }
+  const TimeValue t = prepared_.time;
+  TimeValue start = std::min<TimeValue>(0, t), end = std::max<TimeValue>(100 * kEditorTicksPerFrame, t);
+  if (!times.empty()) {
+    start = std::min(start, *times.begin());
+    end = std::max(end, *times.rbegin());
+  }
+  std::string keyTimes = "[";
+  for (const TimeValue time : times) keyTimes += (keyTimes.size() > 1 ? "," : "") + std::to_string(time);
+  return "{\"time\":" + std::to_string(t) + ",\"ticksPerFrame\":" + std::to_string(kEditorTicksPerFrame) +
+         ",\"start\":" + std::to_string(start) + ",\"end\":" + std::to_string(end) + ",\"keys\":" + keyTimes +
+         "],\"animated\":" + animated + "]}";
+}
+
+// The keys an edit set or replaced, by parameter: "key set at frame 12 on gamma, tint".
+std::string EditorSession::KeyNote(const Snapshot& before) {
+  IParamBlock2& block = prepared_.session->Block();
+  std::string names;
+  for (const Snapshot::Value& value : before.values) {
+    if (!value.stored) continue;
+    const IParamBlock2::StoredValue* now = block.GetStoredValue(value.id);
+    if (now == nullptr || SameKeys(now->keys, value.stored->keys)) continue;
+    for (const ParameterInfo& parameter : prepared_.catalog->All()) {
+      if (parameter.id == value.id) names += (names.empty() ? "" : ", ") + parameter.internalName;
+    }
+  }
+  return names.empty() ? std::string() : "key set at " + FrameText(prepared_.time) + " on " + names;
+}
+
+bool EditorSession::SetTime(TimeValue t, std::string* why) {
   std::lock_guard lock(mutex_);
+  if (t < -kMaxEditorTime || t > kMaxEditorTime) {
+    if (why != nullptr) *why = "the time lies beyond ten hours either side of 0";
+    return false;
+  }
+  if (t == prepared_.time) return true;
+  prepared_.time = t;
+  panel_->SetTime(t);
+  // A new picture to shade, but nothing new to save.
+  const bool saved = generation_ == savedGeneration_;
+  Changed();
+  if (saved) savedGeneration_ = generation_;
+  lastGesture_.clear();
+  return true;
+}
+
+bool EditorSession::Edit(const UserEdit& edit, std::string* why, std::string* note) {
+  std::lock_guard lock(mutex_);
+  if (note != nullptr) note->clear();
   Snapshot before = Capture();
-  if (!ApplyEdit(edit, why)) return false;
+  bool applied = false;
+  if (edit.autoKey) {
+    AnimationOnFor animating;
+    applied = ApplyEdit(edit, why);
+  } else {
+    applied = ApplyEdit(edit, why);
+  }
+  if (!applied) return false;
+  if (edit.autoKey && prepared_.time != 0) {
+    // A parameter's first key away from frame 0 keeps its earlier value at frame 0, so the edit animates from it.
+    IParamBlock2& block = prepared_.session->Block();
+    for (const Snapshot::Value& value : before.values) {
+      const IParamBlock2::StoredValue* now = value.stored ? block.GetStoredValue(value.id) : nullptr;
+      if (now == nullptr || !value.stored->keys.empty() || now->keys.size() != 1) continue;
+      IParamBlock2::StoredValue first = *now;
+      const float* earlier = value.stored->f;
+      first.keys.insert(first.keys.begin(), IParamBlock2::Key{0, {earlier[0], earlier[1], earlier[2]}});
+      if (first.keys[1].time < 0) std::swap(first.keys[0], first.keys[1]);
+      block.RestoreStoredValue(value.id, first);
+      block.GetDesc()->InvalidateUI(value.id);
+      block.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+  }
+  if (note != nullptr) *note = KeyNote(before);
   // The edits of one drag undo together.
   const bool sameGesture = !edit.gesture.empty() && edit.gesture == lastGesture_ && !undo_.empty();
   if (!sameGesture) undo_.push_back(std::move(before));
@@ -455,6 +610,19 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
   HWND panel = panel_->Window();
   HWND control = GetDlgItem(panel, edit.control);
   if (control == nullptr) return refuse("the panel has no control " + std::to_string(edit.control));
+  // Without auto-key an edit of an animated parameter would silently set a key: it is refused instead.
+  if (!edit.autoKey) {
+    IParamBlock2& block = prepared_.session->Block();
+    for (const ParameterInfo& parameter : prepared_.catalog->All()) {
+      if (parameter.def == nullptr) continue;
+      const auto* keys = KeysOf(block, parameter);
+      const auto& ids = parameter.def->controlIds;
+      if (keys == nullptr || keys->empty() || std::find(ids.begin(), ids.end(), edit.control) == ids.end()) continue;
+      return refuse(parameter.internalName + " is animated (" + std::to_string(keys->size()) +
+                    (keys->size() == 1 ? " key" : " keys") + "): turn on Auto key to set a key at " +
+                    FrameText(prepared_.time));
+    }
+  }
   if (edit.action == "number") {
     const auto value = ParseFloat(TrimSpaces(edit.value));
     if (!value || !std::isfinite(*value)) return refuse("not a finite number: " + edit.value);
@@ -739,6 +907,18 @@ void EditorSession::SaveScene(const FolderFile& file) {
   lastScene_ = files_.Folder() / file.relative;
 }
 
+std::string EditorSession::SceneOmissionsNote(const std::string& sceneName) const {
+  std::string options;
+  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colourSpaceIn},
+                                      std::pair{"--colorspace-out", settings_.colourSpaceOut},
+                                      std::pair{"--colorconfig", settings_.colourConfigPath}}) {
+    if (!value.empty()) options += std::string(" ") + option + " " + ShellWord(value);
+  }
+  if (options.empty()) return "";
+  return "the scene holds the map, not the colour spaces (" + options.substr(1) +
+         "); render it as the preview shows it with: huewright render --scene " + ShellWord(sceneName) + options;
+}
+
 void EditorSession::SaveGrade(const FolderFile& file) {
   std::lock_guard lock(mutex_);
   std::unique_ptr<Texmap, HostObjectDeleter> fresh(prepared_.session->CreateMap());
@@ -796,6 +976,18 @@ void EditorSession::ExportLut(const FolderFile& file) {
   if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
   arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
                                      "--made-from", madeFrom, "--quiet", "-o", made.string()});
+  // The LUT bakes the preview's conversions too: from the background's own space into the grading space, and
+  // from there into the output space.
+  if (!settings_.colourSpaceIn.empty() || !settings_.colourSpaceOut.empty()) {
+    if (sourceSpace_.empty()) {
+      throw Failure("the background states no colour space for the LUT's input",
+                    "start the editor without --colorspace-in/--colorspace-out, or with a background that states its space");
+    }
+    arguments.insert(arguments.end(), {"--source-space", sourceSpace_});
+    if (!settings_.colourSpaceIn.empty()) arguments.insert(arguments.end(), {"--colorspace-in", settings_.colourSpaceIn});
+    if (!settings_.colourSpaceOut.empty()) arguments.insert(arguments.end(), {"--colorspace-out", settings_.colourSpaceOut});
+  }
+  if (!settings_.colourConfigPath.empty()) arguments.insert(arguments.end(), {"--colorconfig", settings_.colourConfigPath});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

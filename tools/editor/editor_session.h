@@ -54,7 +54,13 @@ struct UserEdit {
   std::string action;  // "number", "color", "list", "check", "map"
   std::string value;   // a number, "r,g,b[,a]", an item index, 0 or 1, a picture's name in the folder ("" for none)
   std::string gesture; // edits of one drag share it and undo together
+  bool autoKey = false; // the page's auto-key switch: an edit of an animatable parameter sets a key at the time
 };
+
+// The page shows the scene's time in frames of this many ticks (30 a second, the host's default).
+inline constexpr int kEditorTicksPerFrame = 160;
+// The time slider reaches this far either side of 0: ten hours.
+inline constexpr TimeValue kMaxEditorTime = 4800 * 3600 * 10;
 
 // The graded picture, the background as the map receives it, or one of the tool's views of the grade.
 enum class PreviewView { graded, before, ranges, split, difference };
@@ -105,7 +111,10 @@ class EditorSession {
   std::string StateJson();
 
   // False with the reason when the panel offers no such edit (unknown control, wrong kind, bad value).
-  bool Edit(const UserEdit& edit, std::string* why);
+  // `note`, when given, gets what the edit did beyond setting a value (the keys it set), or "".
+  bool Edit(const UserEdit& edit, std::string* why, std::string* note = nullptr);
+  // The scene's time: the panel then shows, and the preview shades, the map at it. Not an edit of the map.
+  bool SetTime(TimeValue t, std::string* why);
   bool Undo();
   bool Redo();
 
@@ -118,6 +127,9 @@ class EditorSession {
   // Saves the map as a scene file (pictures that lie in the editor's folder by their names) into a file given by
   // Files(); throws ToolError.
   void SaveScene(const FolderFile& file);
+  // What a saved scene cannot hold (the colour-space options, which are not part of the map) and the render
+  // command that gives them back for `sceneName`; "" when the editor was started with none.
+  std::string SceneOmissionsNote(const std::string& sceneName) const;
   // The settings that differ from a new map's, as a grade file for --settings; throws ToolError.
   void SaveGrade(const FolderFile& file);
   // The grade as a 3D LUT file (.cube or .clf), made by the tool's own lut command from the current map;
@@ -154,6 +166,8 @@ class EditorSession {
   const ColourConversion* ViewerConversion(const PreviewRequest& request);
   std::string ViewerJson() const;
   std::string InputsJson() const;
+  std::string AnimationJson();
+  std::string KeyNote(const Snapshot& before);
 
   std::mutex mutex_;
   EditorSettings settings_;
@@ -170,6 +184,7 @@ class EditorSession {
   int pictureWidth_ = 0, pictureHeight_ = 0;
   std::unique_ptr<ColourChoice> colour_;
   ColourConversion toOutput_;
+  std::string sourceSpace_;  // the background's colour space as its file states it, before any conversion
   std::string outputSpace_;  // what the preview's values are in (the render's output tag); may be empty
   bool floatPicture_ = false;
   std::unique_ptr<ColourSpaces> viewerSpaces_;  // null when the colour config cannot be read

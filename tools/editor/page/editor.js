@@ -68,7 +68,7 @@ function sendEdit(control, action, value, gesture = "") {
   const parameter = item?.parameter?.name;
   if (action === "number" && parameter) sentValues.set(parameter, Number(value));
   waitingEdits.delete(control);
-  waitingEdits.set(control, {control, action, value, gesture, parameter});
+  waitingEdits.set(control, {control, action, value, gesture, parameter, autoKey: document.getElementById("auto-key").checked});
   pumpEdits();
 }
 
@@ -79,8 +79,12 @@ async function pumpEdits() {
   editInFlight = true;
   const sentAt = performance.now();
   try {
-    const state = await post("/api/edit", {control: String(edit.control), action: edit.action, value: edit.value, gesture: edit.gesture});
+    const state = await post("/api/edit", {control: String(edit.control), action: edit.action, value: edit.value, gesture: edit.gesture,
+                                           autokey: edit.autoKey ? "1" : "0"});
     huewright.editSentAt.set(state.generation, sentAt);
+    // What the edit did beyond a value (the keys it set) stays on the status line with its preview's figures.
+    huewright.note = state.note ? {text: state.note, generation: state.generation} : null;
+    if (state.note) say(state.note);
     huewright.editAnsweredAt = performance.now() - sentAt;
     if (![...waitingEdits.values()].some((other) => other.parameter === edit.parameter)) sentValues.delete(edit.parameter);
     applyState(state);
@@ -106,6 +110,7 @@ function applyState(state) {
   document.getElementById("undo").disabled = !state.canUndo;
   document.getElementById("redo").disabled = !state.canRedo;
   huewright.backgroundKey = state.pictures;
+  if (state.animation) showAnimation(state.animation);
   const background = (state.inputs || []).find((input) => input.control === 1042)?.file;
   document.title = (background ? background + " — " : "") + "Huewright editor" + (state.unsaved ? " (unsaved)" : "");
   showInfo();
@@ -699,7 +704,8 @@ async function requestPreview() {
                                 previewBody: image.receivedAt - image.answeredAt, draw: performance.now() - image.receivedAt,
                                 total: latency});
         huewright.editSentAt.clear();
-        say(`preview ${Math.round(latency)} ms after the edit (render ${image.render} ms)`);
+        const note = huewright.note && huewright.note.generation === image.generation ? huewright.note.text + " · " : "";
+        say(`${note}preview ${Math.round(latency)} ms after the edit (render ${image.render} ms)`);
       }
       showInfo();
     } else {
@@ -804,11 +810,124 @@ for (const [button, field, request] of [["save-scene", "scene-name", "save-scene
         if (!window.confirm(`${saved.exists} exists. Replace it?`)) { say("not saved: kept the existing file"); return; }
         saved = await post("/api/" + request, {name, replace: "1"});
       }
-      say("saved " + saved.saved);
+      say("saved " + saved.saved + (saved.note ? " · " + saved.note : ""));
       refreshState();
     } catch (error) { say("not saved: " + error.message); }
   });
 }
+
+// ---- the scene's time: a slider over every key, and the marks of animated parameters ----
+const timeSlider = document.getElementById("time-slider");
+const timeLine = {sending: false, waiting: null};
+
+function frameText(ticks, perFrame) {
+  const frame = ticks / perFrame;
+  return Number.isInteger(frame) ? String(frame) : frame.toFixed(2);
+}
+
+function showAnimation(animation) {
+  huewright.animation = animation;
+  timeSlider.min = String(animation.start);
+  timeSlider.max = String(animation.end);
+  // While the slider's own time is on its way, the slider shows it.
+  const moving = huewright.timeDragging || timeLine.waiting !== null || timeLine.sending;
+  if (!moving) timeSlider.value = String(animation.time);
+  const shownTime = moving ? Number(timeSlider.value) : animation.time;
+  const keyed = animation.keys.includes(shownTime) ? " · on a key" : "";
+  document.getElementById("time-readout").textContent =
+      `frame ${frameText(shownTime, animation.ticksPerFrame)} · tick ${shownTime}${keyed} · ${animation.keys.length} key times`;
+  const ticks = document.getElementById("key-ticks");
+  const span = Math.max(1, animation.end - animation.start);
+  ticks.replaceChildren(...animation.keys.map((time) => {
+    const mark = document.createElement("span");
+    mark.style.left = ((time - animation.start) / span * 100) + "%";
+    mark.title = `key at frame ${frameText(time, animation.ticksPerFrame)} (tick ${time})`;
+    return mark;
+  }));
+  // One mark a parameter, beside the rightmost of its controls (the spinner of a field).
+  for (const old of panel.querySelectorAll(".key-mark")) old.remove();
+  for (const element of panel.querySelectorAll(".animated")) element.classList.remove("animated");
+  const byParameter = new Map();
+  for (const entry of animation.animated) {
+    const item = controls.get(entry.control)?.item;
+    if (!item) continue;
+    const known = byParameter.get(entry.parameter);
+    if (!known || item.x + item.width > known.item.x + known.item.width) byParameter.set(entry.parameter, {item, keys: entry.keys});
+    if (item.kind === "edit" || item.kind === "swatch") controls.get(entry.control).element.classList.add("animated");
+  }
+  for (const [parameter, {item, keys}] of byParameter) {
+    const mark = document.createElement("div");
+    mark.className = "key-mark";
+    mark.dataset.parameter = parameter;
+    mark.style.left = (item.x + item.width + 3) + "px";
+    mark.style.top = (item.y + Math.max(0, item.height / 2 - 4)) + "px";
+    mark.title = `${parameter} is keyed: ${keys} ${keys === 1 ? "key" : "keys"}` +
+                 (document.getElementById("auto-key").checked ? "; an edit sets a key at this frame" : "; turn on Auto key to edit it");
+    mark.setAttribute("role", "img");
+    mark.setAttribute("aria-label", mark.title);
+    panel.append(mark);
+  }
+}
+
+// The newest time the slider asks for waits while one is on its way.
+async function sendTime(ticks) {
+  timeLine.waiting = ticks;
+  if (timeLine.sending) return;
+  while (timeLine.waiting !== null) {
+    const asked = timeLine.waiting;
+    timeLine.waiting = null;
+    timeLine.sending = true;
+    try {
+      const state = await post("/api/time", {time: String(asked)});
+      if (timeLine.waiting === null) applyState(state);
+    } catch (error) {
+      say("time not set: " + error.message);
+    } finally {
+      timeLine.sending = false;
+    }
+  }
+}
+
+// The slider moves by frames, and onto a key when it passes within half a frame of one.
+function snappedTime(ticks) {
+  const animation = huewright.animation;
+  if (!animation) return ticks;
+  const half = animation.ticksPerFrame / 2;
+  const near = animation.keys.find((time) => Math.abs(time - ticks) <= half);
+  return near !== undefined ? near : Math.round(ticks / animation.ticksPerFrame) * animation.ticksPerFrame;
+}
+
+timeSlider.addEventListener("input", () => {
+  const ticks = snappedTime(Number(timeSlider.value));
+  timeSlider.value = String(ticks);
+  sendTime(ticks);
+  if (huewright.animation) showAnimation(huewright.animation);
+});
+timeSlider.addEventListener("keydown", (event) => {
+  const steps = {ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -10, PageUp: 10}[event.key];
+  if (!steps || !huewright.animation) return;
+  // By whole frames: the slider's own step is a tick, which the snapping would take back.
+  event.preventDefault();
+  const perFrame = huewright.animation.ticksPerFrame;
+  const ticks = Math.min(huewright.animation.end, Math.max(huewright.animation.start,
+                         (Math.round(Number(timeSlider.value) / perFrame) + steps) * perFrame));
+  timeSlider.value = String(ticks);
+  sendTime(ticks);
+  showAnimation(huewright.animation);
+});
+timeSlider.addEventListener("pointerdown", () => { huewright.timeDragging = true; huewright.dragging = true; });
+const timeReleased = () => {
+  if (!huewright.timeDragging) return;
+  huewright.timeDragging = false;
+  huewright.dragging = false;
+  requestPreview();  // the full preview, now the slider has stopped
+};
+timeSlider.addEventListener("pointerup", timeReleased);
+timeSlider.addEventListener("pointercancel", timeReleased);
+document.getElementById("auto-key").addEventListener("change", () => {
+  if (huewright.animation) showAnimation(huewright.animation);
+  say(document.getElementById("auto-key").checked ? "auto key on: edits set keys at this frame" : "auto key off");
+});
 
 // ---- start, and follow edits made in other tabs ----
 async function start() {
