@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "tools/shading_pool.h"
+#include "tools/common/shading_pool.h"
 
 unsigned char EightBitCode(float v) {
   if (!(v > 0.0f)) return 0;
