@@ -3,7 +3,7 @@
 // The power over lanes, one exponent for every lane: the same operations as the scalar power (engine/power.cpp)
 // on a lane type of doubles, so an accepted lane holds the scalar result's bits. Table entries are read lane by
 // lane with scalar loads (on AVX2 they beat gathers); a lane whose result lies too near a rounding boundary, or
-// whose base is not positive and finite, takes the scalar power.
+// whose base is not positive and finite, or whose result lies beyond the float range, takes the scalar power.
 
 #include <bit>
 #include <cmath>
@@ -61,16 +61,13 @@ V Power(const V& x, float y) {
   const auto j = stdx::static_simd_cast<stdx::rebind_simd_t<std::int32_t, Doubles>>(steps128);
   const Doubles twoTo([&](auto i) { return steps::PowerOfTwo(j[i] >> 7); });
   const Doubles tableExp2([&](auto i) { return power_tables::kExp2[j[i] & (power_tables::kExp2Size - 1)].hi; });
-  const Doubles value = twoTo * (tableExp2 * steps::Exp2OfFraction(f));
+  Doubles value = twoTo * (tableExp2 * steps::Exp2OfFraction(f));
+  // A result beyond the float range's ends (infinity or zero, rare in a grade) is marked undecided by a
+  // not-a-number, so that the scalar power gives it.
+  stdx::where(overflows || underflows, value) = std::numeric_limits<double>::quiet_NaN();
   const Doubles error = value * ((stdx::abs(bounded) + 1.0) * steps::kErrorPerUnitExponent);
-  Doubles lowEnd = value - error;
-  Doubles highEnd = value + error;
-  stdx::where(overflows, lowEnd) = std::numeric_limits<double>::infinity();
-  stdx::where(overflows, highEnd) = std::numeric_limits<double>::infinity();
-  stdx::where(underflows, lowEnd) = 0.0;
-  stdx::where(underflows, highEnd) = 0.0;
-  const V low = stdx::static_simd_cast<V>(lowEnd);
-  const auto undecided = low != stdx::static_simd_cast<V>(highEnd);
+  const V low = stdx::static_simd_cast<V>(Doubles(value - error));
+  const auto undecided = !(low == stdx::static_simd_cast<V>(Doubles(value + error)));
   const auto notPositiveFinite = !(x > 0.0f && x < std::numeric_limits<float>::infinity());
   if (stdx::none_of(undecided || notPositiveFinite)) return low;
 

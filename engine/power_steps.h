@@ -21,28 +21,31 @@ inline constexpr double kRoundShift = 0x1.8p52;
 inline constexpr double kOverflowExponent = 128.5;
 inline constexpr double kUnderflowExponent = -150.5;
 
-// The fast path's relative error is below (|t| + 1) * 2^-50.5, t the product of the exponent and log2 x (the
-// log's rounding grows with it); the test allows five times that.
-inline constexpr double kErrorPerUnitExponent = 0x1p-48;
+// The fast path's relative error is below |t| * 2^-45.2 + 2^-49.1, t the product of the exponent and log2 x:
+// the log's series stops at r^6, which leaves a relative error in log2 x below 2^-44.8 (at |r| = 2^-7, next to
+// 1, where the table's entry is 1 and log2 x is the series alone), and the exp's at f^4 (below 2^-49.5). The test
+// allows (|t| + 1) * 2^-44, twice that and more. Series this short send more pairs to the precise path than
+// ones good to 2^-51 would (about 1.6 in 100,000 of grade-like pairs against 1.1 in a million), and save a
+// fifth of the fast path's operations.
+inline constexpr double kErrorPerUnitExponent = 0x1p-44;
 
-// log2(1 + r) for |r| < 2^-7, to a relative error near 2^-51. Estrin's scheme: the power's chain of dependent
-// operations is its cost, and this one is half as long as Horner's.
+// log2(1 + r) for |r| < 2^-7, to a relative error below 2^-44.8. Estrin's scheme: the power's chain of
+// dependent operations is its cost, and this one is half as long as Horner's.
 template <class D>
 D Log2OfOnePlus(const D& r) {
   const double* c = power_tables::kLog2Series;  // c[n] multiplies r^(n+1)
   const D r2 = r * r;
   const D r4 = r2 * r2;
   const D low = (c[0] + c[1] * r) + r2 * (c[2] + c[3] * r);
-  const D high = (c[4] + c[5] * r) + r2 * (c[6] + c[7] * r);
-  return (low + r4 * high) * r;
+  return (low + r4 * (c[4] + c[5] * r)) * r;
 }
 
-// 2^f for |f| <= 1/256, to a relative error near 2^-51.
+// 2^f for |f| <= 1/256, to a relative error below 2^-49.5.
 template <class D>
 D Exp2OfFraction(const D& f) {
   const double* c = power_tables::kExp2Series;  // c[n] multiplies f^n
   const D f2 = f * f;
-  return (c[0] + c[1] * f) + f2 * ((c[2] + c[3] * f) + f2 * (c[4] + c[5] * f));
+  return (c[0] + c[1] * f) + f2 * ((c[2] + c[3] * f) + f2 * c[4]);
 }
 
 // The float x (positive, finite, normal or subnormal) as 2^exponent * z with z in the table's reduced range.

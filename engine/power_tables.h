@@ -287,26 +287,23 @@ inline constexpr DoublePair kExp2[kExp2Size] = {
     {0x1.fd3c22b8f71f1p+0, 0x1.2eb74966579e7p-57},
 };
 
-// log2(1 + r) = sum over n >= 1 of (-1)^(n+1) r^n / (n ln 2): the coefficients of r^1..r^8.
-inline constexpr double kLog2Series[8] = {
+// log2(1 + r) = sum over n >= 1 of (-1)^(n+1) r^n / (n ln 2): the coefficients of r^1..r^6.
+inline constexpr double kLog2Series[6] = {
     0x1.71547652b82fep+0,
     -0x1.71547652b82fep-1,
     0x1.ec709dc3a03fdp-2,
     -0x1.71547652b82fep-2,
     0x1.2776c50ef9bfep-2,
     -0x1.ec709dc3a03fdp-3,
-    0x1.a61762a7aded9p-3,
-    -0x1.71547652b82fep-3,
 };
 
-// 2^f = sum over n >= 0 of (f ln 2)^n / n!: the coefficients of f^0..f^5.
-inline constexpr double kExp2Series[6] = {
+// 2^f = sum over n >= 0 of (f ln 2)^n / n!: the coefficients of f^0..f^4.
+inline constexpr double kExp2Series[5] = {
     0x1.0000000000000p+0,
     0x1.62e42fefa39efp-1,
     0x1.ebfbdff82c58fp-3,
     0x1.c6b08d704a0c0p-5,
     0x1.3b2ab6fba4e77p-7,
-    0x1.5d87fe78a6731p-10,
 };
 
 // 2/ln 2, ln 2, 1/(2n+1) for n = 1..8 and 1/n! for n = 2..12, as pairs, for the precise path.

@@ -85,16 +85,16 @@ def main():
         out(f"    {{{hexd(hi)}, {hexd(lo)}}},")
     out("};")
     out("")
-    out("// log2(1 + r) = sum over n >= 1 of (-1)^(n+1) r^n / (n ln 2): the coefficients of r^1..r^8.")
-    out("inline constexpr double kLog2Series[8] = {")
-    for n in range(1, 9):
+    out("// log2(1 + r) = sum over n >= 1 of (-1)^(n+1) r^n / (n ln 2): the coefficients of r^1..r^6.")
+    out("inline constexpr double kLog2Series[6] = {")
+    for n in range(1, 7):
         out(f"    {hexd(nearest_double((-1) ** (n + 1) / (n * LN2)))},")
     out("};")
     out("")
-    out("// 2^f = sum over n >= 0 of (f ln 2)^n / n!: the coefficients of f^0..f^5.")
-    out("inline constexpr double kExp2Series[6] = {")
+    out("// 2^f = sum over n >= 0 of (f ln 2)^n / n!: the coefficients of f^0..f^4.")
+    out("inline constexpr double kExp2Series[5] = {")
     factorial = Decimal(1)
-    for n in range(0, 6):
+    for n in range(0, 5):
         if n:
             factorial *= n
         out(f"    {hexd(nearest_double(LN2 ** n / factorial))},")

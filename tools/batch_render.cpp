@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/batch_progress.h"
 #include "tools/colour_choice.h"
 #include "tools/frame_pattern.h"
+#include "tools/frame_read_ahead.h"
 #include "tools/image_library_text.h"
 #include "tools/map_setup.h"
 #include "tools/progress_bar.h"
@@ -151,24 +151,17 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
     return inputs;
   };
   std::vector<FrameInputs> inputsRead(frames.size());
-  const auto startReading = [&](std::size_t i) {
-    inputsRead[i] = inputsFor(i);
-    return std::async(std::launch::async, [&setup, inputs = inputsRead[i]] {
-      return ReadFramePictures(inputs, setup.colour, setup.threads);
-    });
-  };
+  for (std::size_t i = 0; i < frames.size(); ++i) inputsRead[i] = inputsFor(i);
   bool notedChannelsLeftOut = false;  // said once a batch
-  std::future<FramePictures> reading;
-  std::size_t readingFrame = 0;
-  if (!frames.empty()) reading = startReading(0);
   {
     BatchProgress progress(static_cast<int>(frames.size()), !options.quiet && ProgressBar::StderrIsTerminal());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    const auto read = [&](std::size_t i) { return ReadFramePictures(inputsRead[i], setup.colour, setup.threads); };
+    FrameReadAhead<FramePictures>::Run(frames.size(), read, [&](std::size_t i, const auto& take, const auto& readNext) {
       const BatchFrame& frame = frames[i];
       const auto frameStart = std::chrono::steady_clock::now();
       try {
         ImageFileWriter writer(frame.output, setup.output);
-        FramePictures pictures = reading.get();
+        FramePictures pictures = take();
         FrameInputs inputs = inputsRead[i];
         // A still the frame before was to leave in the map, had it not failed, is read now.
         if (inputs.foreground.path.empty() && frame.foreground != foregroundHeld) {
@@ -199,10 +192,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         }
         foregroundHeld = frame.foreground;
         foregroundBHeld = frame.foregroundB;
-        if (i + 1 < frames.size()) {
-          reading = startReading(i + 1);
-          readingFrame = i + 1;
-        }
+        readNext();  // the map holds this frame's pictures now; the next one's come in beside them
 
         // The size: --size, else the background's (read now or held by the scene), else the chart's.
         FrameRequest request;
@@ -235,12 +225,6 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
       } catch (const ToolError& error) {
         foregroundHeld.clear();  // a failed frame may have left any of its pictures in the map
         foregroundBHeld.clear();
-        // A frame that failed before its pictures went in leaves the next one to be read (its own read is dropped).
-        if (readingFrame != i + 1 && i + 1 < frames.size()) {
-          if (reading.valid()) reading.wait();
-          reading = startReading(i + 1);
-          readingFrame = i + 1;
-        }
         // The writer replaces the output only once it is whole, so a file there now is an earlier run's.
         std::error_code ignored;
         const bool stale = std::filesystem::exists(frame.output, ignored);
@@ -259,7 +243,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         worst = MoreSerious(worst, error.Status());
       }
       progress.Show(static_cast<int>(i) + 1, 0.0);
-    }
+    });
   }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -77,6 +77,9 @@ struct InputPicture {
 InputPicture ReadPictureFile(const std::string& path, const std::string& role, const std::string& layer = "",
                              const std::string& layerOption = "--layer", bool keepOthers = false);
 
+// Gives the image libraries as many threads as the process has cores, once; reading and writing call it.
+void LimitImageLibraryThreads();
+
 // What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
 PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
 
@@ -131,6 +134,9 @@ class ImageFileWriter {
   static bool HoldsOtherChannels(const std::string& path);
   // rowCount rows of float RGBA with straight colour, width * 4 floats each, starting where the last call stopped.
   void WriteRows(int firstRow, int rowCount, const float* rgba);
+  // The same, but the rows are the writer's to change: a float output premultiplies them where they are and writes
+  // them from there, with no copy.
+  void WriteRowsInPlace(int firstRow, int rowCount, float* rgba);
   void Finish();
   // Begin, all rows, Finish.
   void Write(const RgbaImage& image, const PictureTraits& source = {});

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "tools/image_files.h"
 #include "tools/image_library_text.h"
+#include "tools/parallel_shading.h"
 #include "tools/settings_text.h"
 #include "tools/tool_error.h"
 #include "tools/value_text.h"
@@ -223,6 +225,14 @@ void SplitNativeBand(const OIIO::ImageSpec& spec, const std::array<int, 4>& chos
 
 }  // namespace
 
+void LimitImageLibraryThreads() {
+  static std::once_flag once;
+  // OpenEXR keeps two line buffers with their compressor for each of its threads, in every open file, and
+  // OpenImageIO gives it a thread for every core of the machine: some 3 MB a thread for a 3840-pixel-wide zip
+  // file, read and written. Threads beyond the cores this process may run on only hold memory.
+  std::call_once(once, [] { OIIO::attribute("exr_threads", AvailableCores()); });
+}
+
 namespace {
 
 struct OpenPicture {
@@ -242,6 +252,7 @@ OpenPicture Open(const std::string& path, const std::string& described, const st
   // Keep unassociated alpha as stored instead of premultiplying it on read; associated colour is divided later.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
+  LimitImageLibraryThreads();
   OpenPicture open;
   open.input = OIIO::ImageInput::open(path, &config);
   if (!open.input) {
@@ -305,22 +316,29 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   const std::size_t rowFloats = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(bandChannels);
   int bandRows = static_cast<int>(std::clamp<std::size_t>((8u << 20) / (rowFloats * sizeof(float)), 16, 1024));
   if (spec.tile_height > 0) bandRows = std::max(1, bandRows / spec.tile_height) * spec.tile_height;
+  // Float R, G, B and A in that order, as most float OpenEXR files hold them, go straight into the picture in the
+  // file's own format: no band, and no conversion buffer of OpenImageIO's (which takes 64 MB whatever is asked).
+  bool direct = others == nullptr && chosen.red == 0 && chosen.green == 1 && chosen.blue == 2 && chosen.alpha == 3;
+  for (int c = 0; direct && c < 4; ++c) direct = spec.channelformat(c) == OIIO::TypeDesc::FLOAT;
   std::vector<float> band;
   try {
     image.pixels.resize(static_cast<std::size_t>(pixelCount) * 4);
-    band.resize(rowFloats * static_cast<std::size_t>(std::min(bandRows, spec.height)));
+    if (!direct) band.resize(rowFloats * static_cast<std::size_t>(std::min(bandRows, spec.height)));
   } catch (const std::bad_alloc&) {
     throw Failure("not enough memory for " + described, "use a smaller picture");
   }
   for (int row = 0; row < spec.height; row += bandRows) {
     const int rows = std::min(bandRows, spec.height - row);
-    const bool ok = ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel,
-                             others != nullptr ? OIIO::TypeDesc::UNKNOWN : OIIO::TypeDesc::FLOAT, band.data());
+    const bool ok =
+        ReadBand(*input, spec, spec.y + row, spec.y + row + rows, firstChannel, endChannel,
+                 others != nullptr || direct ? OIIO::TypeDesc::UNKNOWN : OIIO::TypeDesc::FLOAT,
+                 direct ? image.Pixel(0, row) : band.data());
     const std::string message = input->geterror();
     if (!ok || !message.empty()) {
       throw InputDamaged("cannot read " + described + ": " + (message.empty() ? "unknown reason" : DamageReason(message)),
                     kDamageFix);
     }
+    if (direct) continue;
     if (others != nullptr) {
       SplitNativeBand(spec, chosenChannels, *others, band.data(), static_cast<std::size_t>(rows) * spec.width,
                       image.Pixel(0, row),

@@ -379,6 +379,7 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source,
     spec.attribute("png:compressionLevel", 3);
   }
 
+  LimitImageLibraryThreads();
   QuietStderr quiet;
   auto open = std::make_unique<OpenOutput>();
   open->proxy = std::make_unique<CheckedFileProxy>(file_->Descriptor(), path_);
@@ -455,6 +456,28 @@ void ImageFileWriter::WriteRows(int firstRow, int rowCount, const float* rgba) {
     open.nextRow = firstRow + done;
     if (open.batchRows >= format_->batchRows || open.nextRow == open.height) WriteBatch();
   }
+}
+
+void ImageFileWriter::WriteRowsInPlace(int firstRow, int rowCount, float* rgba) {
+  const bool floats = depth_ == half || depth_ == float32;
+  // Integer samples are quantised into a batch anyway, and TIFF gathers whole strips.
+  if (!open_ || !layout_.empty() || !floats || format_->batchRows != 1 || open_->batchRows != 0) {
+    return WriteRows(firstRow, rowCount, rgba);
+  }
+  OpenOutput& open = *open_;
+  if (firstRow != open.nextRow || rowCount < 0 || firstRow + rowCount > open.height) {
+    throw Failure("rows of " + QuotedPath(path_) + " arrived out of order", "please report this");
+  }
+  if (rowCount == 0) return;
+  if (associated_) Premultiply(rgba, open.width, rowCount);
+  QuietStderr quiet;
+  const int y = open.output->spec().y + firstRow;
+  // RGBA in memory, three or four channels in the file: the pixel stride says how far apart the pixels are.
+  const auto pixelBytes = static_cast<OIIO::stride_t>(4 * sizeof(float));
+  Check(open.output->write_scanlines(y, y + rowCount, 0, OIIO::TypeDesc::FLOAT, rgba, pixelBytes,
+                                     pixelBytes * static_cast<OIIO::stride_t>(open.width)));
+  open.nextRow = firstRow + rowCount;
+  open.batchFirstRow = open.nextRow;
 }
 
 // Rows in the file's own data formats, channel by channel: the graded samples (premultiplied as the format

@@ -31,8 +31,9 @@ struct ShadingResult {
 ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const ShadingProgress& progress = {});
 
 // Rows handed over on the calling thread in order, a run of consecutive rows at a time (rows of float RGBA,
-// width * 4 floats each, valid during the call), while the other threads shade the rows after them.
-using RowDelivery = std::function<void(int firstRow, int rowCount, const float* rgba)>;
+// width * 4 floats each, valid during the call and the receiver's to change, so a writer needs no copy of them),
+// while the other threads shade the rows after them.
+using RowDelivery = std::function<void(int firstRow, int rowCount, float* rgba)>;
 
 // Shades like ShadeInParallel (request.rgbaOut and spanPixels unused) but holds only `windowRows` rows at a time:
 // a thread waits before starting a row that far ahead of the delivered ones. When `deliver` throws, the threads

@@ -99,18 +99,18 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   writer.Begin(request.width, request.height, traits,
                sameSize && request.shaded == nullptr ? source.others : nullptr);
   const bool convert = request.outputConversion != nullptr && !request.outputConversion->IsIdentity();
-  std::vector<float> converted;
   ShadingResult result;
   {
     ProgressBar bar("rendering", request.showProgress && !request.progress);
     result = ShadeRowsInOrder(
         request.shaded != nullptr ? *request.shaded : map, shading, windowRows,
-        [&](int firstRow, int rowCount, const float* rgba) {
-          if (!convert) return writer.WriteRows(firstRow, rowCount, rgba);
-          const std::size_t pixels = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(request.width);
-          converted.assign(rgba, rgba + pixels * 4);
-          request.outputConversion->Apply(converted.data(), pixels, request.threads);
-          writer.WriteRows(firstRow, rowCount, converted.data());
+        [&](int firstRow, int rowCount, float* rgba) {
+          // The shaded rows are converted and premultiplied where they lie in the window: no copy of them is made.
+          if (convert) {
+            const std::size_t pixels = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(request.width);
+            request.outputConversion->Apply(rgba, pixels, request.threads);
+          }
+          writer.WriteRowsInPlace(firstRow, rowCount, rgba);
         },
         [&](double fraction) {
           if (request.progress) request.progress(fraction);

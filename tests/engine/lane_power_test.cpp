@@ -4,13 +4,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/power.h"
 #include "engine/power_paths.h"
 #include "tests/engine/lane_power_kernels.h"
+#include "tests/engine/power_share.h"
 
 namespace huewright {
 namespace {
@@ -70,6 +73,45 @@ TEST(LanePower, EveryKernelGivesTheScalarBits) {
     }
   }
   EXPECT_GE(kernelsRun, 1);
+}
+
+
+// Every positive finite base (a share of them in the plain build) for the exponents a grade uses, row by row
+// through each kernel: the lanes' own rounding test and their hand-over to the scalar power must give its bits
+// wherever a grade raises a power.
+TEST(LanePower, EveryBaseForTheGradesExponentsGivesTheScalarBits) {
+  const LanePowerKernel kernels[] = {testing::BaselineLanePower(), testing::Avx2LanePower(), testing::Avx512LanePower()};
+  const testing::Share share = testing::TheShare();
+  constexpr std::uint64_t kPositiveFinite = 0x7f800000u;  // bits 0 .. max
+  constexpr std::uint64_t kRow = 1024;                    // a multiple of every kernel's width
+  const std::uint64_t rowsPerExponent = kPositiveFinite / share.baseStride / kRow;
+  for (const LanePowerKernel& kernel : kernels) {
+    if (!kernel.runsHere) continue;
+    const std::uint64_t rows = rowsPerExponent * std::size(testing::kGradeExponents);
+    const auto failures = testing::InParallel(rows, [&](std::uint64_t first, std::uint64_t last, std::vector<std::string>& out) {
+      std::vector<float> bases(kRow), got(kRow);
+      for (std::uint64_t row = first; row < last; ++row) {
+        const float y = testing::kGradeExponents[row / rowsPerExponent];
+        for (std::uint64_t k = 0; k < kRow; ++k) {
+          const std::uint64_t step = (row % rowsPerExponent) * kRow + k;
+          // A varying offset inside each stride reaches every low bit pattern; bits 0 (zero) stand for 1.
+          const auto bits = static_cast<std::uint32_t>(step * share.baseStride + (step * 2654435761u) % share.baseStride);
+          bases[k] = bits == 0 ? 1.0f : std::bit_cast<float>(bits);
+        }
+        kernel.run(bases.data(), kRow, y, got.data());
+        for (std::uint64_t k = 0; k < kRow; ++k) {
+          const float want = Power(bases[k], y);
+          if (Bits(got[k]) == Bits(want) || out.size() >= 20) continue;
+          char text[160];
+          std::snprintf(text, sizeof text, "%s: pow(%a, %a) lanes %a, scalar %a", kernel.name,
+                        static_cast<double>(bases[k]), static_cast<double>(y), static_cast<double>(got[k]),
+                        static_cast<double>(want));
+          out.push_back(text);
+        }
+      }
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " differences, the first: " << failures.front();
+  }
 }
 
 }  // namespace
