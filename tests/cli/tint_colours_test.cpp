@@ -53,6 +53,8 @@ TEST(TintColours, TheOtherFormOfTheRowFollowsASet) {
        "masterTint", "masterTintValue", "masterTintStrength", 0.5f, 0.5f, 1.0f, 0.6666667f, 0.5f},
       {"a tint value of 1 shows the hue just below 1", {"highlightTintStrength=1", "highlightTintValue=1"},
        "highlightTint", "highlightTintValue", "highlightTintStrength", 1.0f, 0.0f, 0.006f, 1.0f, 1.0f},
+      {"a fourth number is the swatch's alpha, which the map does not read", {"lowTint=0,1,0,0.5"}, "lowTint",
+       "lowTintValue", "lowTintStrength", 0.0f, 1.0f, 0.0f, 0.33333334f, 1.0f},
       // Its saturation would be 8, a strength far beyond 0 to 1 that --set and grade files then refuse.
       {"a colour below 0, which no picker gives, is written as a script writes it", {"lowTint=0,-7,1"}, "lowTint",
        "lowTintValue", "lowTintStrength", 0.0f, -7.0f, 1.0f, 0.0f, 0.0f},
