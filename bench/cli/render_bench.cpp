@@ -3,10 +3,10 @@
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -95,9 +95,19 @@ BENCHMARK(BM_Render3840x2160EveryStage)
     ->MinTime(2.0);
 
 // Runs the tool once an iteration in its own process, stdout discarded, and returns the largest peak resident
-// memory of the runs in kilobytes (0 when a run failed: the benchmark is then skipped with an error).
+// memory of the runs in kilobytes (0 when a run failed: the benchmark is then skipped with an error). The kernel
+// carries a process's peak across exec, so a child forked from this process would start from this process's own
+// peak (the in-process 3840x2160 renders'); GNU time, small itself, starts the tool and reports the tool's alone.
 long PeakKilobytesOfRuns(benchmark::State& state, const std::vector<std::string>& arguments) {
-  std::vector<std::string> copies = arguments;
+  char report[] = "/tmp/huewright-bench-peak-XXXXXX";
+  const int reportFile = mkstemp(report);
+  if (reportFile < 0) {
+    state.SkipWithError("cannot make a file for the peak memory");
+    return 0;
+  }
+  close(reportFile);
+  std::vector<std::string> copies = {"/usr/bin/time", "-f", "%M", "-o", report};
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -110,13 +120,19 @@ long PeakKilobytesOfRuns(benchmark::State& state, const std::vector<std::string>
       _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the tool's render failed");
+    long kilobytes = 0;
+    std::FILE* read = nullptr;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        (read = std::fopen(report, "r")) == nullptr || std::fscanf(read, "%ld", &kilobytes) != 1 || kilobytes <= 0) {
+      if (read != nullptr) std::fclose(read);
+      unlink(report);
+      state.SkipWithError("the tool's render failed, or /usr/bin/time (GNU time) is missing");
       return 0;
     }
-    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+    std::fclose(read);
+    peakKilobytes = std::max(peakKilobytes, kilobytes);
   }
+  unlink(report);
   return peakKilobytes;
 }
 
