@@ -26,14 +26,12 @@ struct NeighbourMatrix {
     const std::ptrdiff_t side = static_cast<std::ptrdiff_t>(size);
     return (slot % 3 - 1) + ((slot / 3) % 3 - 1) * side + (slot / 9 - 1) * side * side;
   }
-  // Neighbours differ in their index by the slot's offset alone.
-  int Slot(std::size_t from, std::size_t to) const {
-    const std::ptrdiff_t side = static_cast<std::ptrdiff_t>(size);
-    std::ptrdiff_t difference = static_cast<std::ptrdiff_t>(to) - static_cast<std::ptrdiff_t>(from) + side * side + side + 1;
-    const std::ptrdiff_t db = difference / (side * side);
-    difference -= db * side * side;
-    const std::ptrdiff_t dg = difference / side;
-    return static_cast<int>(difference - dg * side + 3 * dg + 9 * db);
+  // A point's coordinates folded as r + 3 g + 9 b: two neighbours' codes differ by the slot's offset from the
+  // centre slot 13. The linear indices' difference alone is ambiguous on a lattice of two points a side, where a
+  // step of +1 on one axis and -1 on the next give the same difference.
+  std::ptrdiff_t Code(std::size_t point) const {
+    const std::size_t r = point % size, g = (point / size) % size, b = point / (size * size);
+    return static_cast<std::ptrdiff_t>(r + 3 * g + 9 * b);
   }
   void Multiply(const std::vector<double>& x, std::vector<double>& out, int threads) const {
     const std::size_t points = x.size() / 3;
@@ -49,10 +47,7 @@ struct NeighbourMatrix {
         for (std::size_t c = 0; c < 3; ++c) out[p * 3 + c] = sum[c];
       }
     };
-    // One thread: the thread sanitizer reported a race between the row blocks here that is not yet understood;
-    // a row's sum is the same on any number of threads, so only the time changes.
-    (void)threads;
-    const std::size_t workers = 1;
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
     const std::size_t chunk = (points + workers - 1) / workers;
     ShadingPool::Shared().Run(static_cast<int>(workers), [&](int worker) {
       const std::size_t first = std::min(points, static_cast<std::size_t>(worker) * chunk);
@@ -114,7 +109,8 @@ std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell) {
 namespace {
 
 // One weighted least-squares solve by conjugate gradients, from the values in `x`.
-void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samples, const std::vector<double>& sampleWeights,
+void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+                   const std::vector<double>& sampleWeights,
                    const std::vector<float>& expected, const std::vector<double>& exact, std::vector<double>& x,
                    int threads) {
   const std::size_t points = exact.size() / 3;
@@ -126,15 +122,18 @@ void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samp
     matrix.coefficients[p * 27 + 13] = kHoldAtExact;
     for (std::size_t c = 0; c < 3; ++c) rhs[p * 3 + c] = kHoldAtExact * exact[p * 3 + c];
   }
-  for (std::size_t s = 0; s < samples.size(); ++s) {
-    const ReaderWeights& weights = samples[s];
+  for (std::size_t s = 0; s < sampleWeights.size(); ++s) {
+    const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
     const double importance = sampleWeights[s];
+    std::ptrdiff_t codes[8];
+    for (int i = 0; i < weights.count; ++i) codes[i] = matrix.Code(weights.node[i]);
     for (int i = 0; i < weights.count; ++i) {
       const std::size_t a = weights.node[i];
       const double wa = importance * weights.weight[i];
       for (std::size_t c = 0; c < 3; ++c) rhs[a * 3 + c] += wa * static_cast<double>(expected[s * 3 + c]);
+      // The points of one sample lie in one cell, so every difference of codes names one of the 27 slots.
       for (int j = 0; j < weights.count; ++j) {
-        matrix.coefficients[a * 27 + static_cast<std::size_t>(matrix.Slot(a, weights.node[j]))] += wa * weights.weight[j];
+        matrix.coefficients[a * 27 + static_cast<std::size_t>(13 + codes[j] - codes[i])] += wa * weights.weight[j];
       }
     }
   }
@@ -169,8 +168,8 @@ void SolveWeighted(const SampledLut& lut, const std::vector<ReaderWeights>& samp
 void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
                 const std::vector<float>& expected, int threads) {
   const std::size_t count = colours.size() / 3;
-  std::vector<ReaderWeights> samples(count);
-  for (std::size_t s = 0; s < count; ++s) samples[s] = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
+  // Each colour's points and weights are found again where they are needed: kept, they would take more memory
+  // than the colours themselves.
   std::vector<double> exact(lut.rgb.size()), x(lut.rgb.size());
   for (std::size_t i = 0; i < x.size(); ++i) exact[i] = x[i] = static_cast<double>(lut.rgb[i]);
   // Beyond 1 a difference counts relative to the colour's size, as the printed figures count it.
@@ -180,14 +179,15 @@ void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vect
     sampleWeights[s] = 1.0 / (scale[s] * scale[s]);
   }
   for (int round = 0; round < kRounds; ++round) {
-    SolveWeighted(lut, samples, sampleWeights, expected, exact, x, threads);
+    SolveWeighted(lut, interpolation, colours, sampleWeights, expected, exact, x, threads);
     // The colours the fit still misses most count for more in the next round, which trades a little of the
     // mean for the rare worst colours.
     for (std::size_t s = 0; s < count; ++s) {
+      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
       double worst = 0.0;
       for (std::size_t c = 0; c < 3; ++c) {
         double value = 0.0;
-        for (int k = 0; k < samples[s].count; ++k) value += samples[s].weight[k] * x[samples[s].node[k] * 3 + c];
+        for (int k = 0; k < weights.count; ++k) value += weights.weight[k] * x[weights.node[k] * 3 + c];
         worst = std::max(worst, std::fabs(value - static_cast<double>(expected[s * 3 + c])) * 255.0 / scale[s]);
       }
       sampleWeights[s] = std::min(kMostWeight / (scale[s] * scale[s]),

@@ -18,7 +18,7 @@ using huewright::testing::RunQuietly;
 namespace {
 
 // Under the thread sanitizer a fitted 65-point LUT of the photograph takes minutes and gigabytes; these figures are
-// checked in the plain and address-sanitizer builds, and the LUT paths' threads by the LutExport tests.
+// checked in the plain and address-sanitizer builds, and the LUT paths' threads by the LutExport and LutFit tests.
 #if defined(__SANITIZE_THREAD__)
 #define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "the LUT accuracy figures are checked in the other builds"
 #else
@@ -71,9 +71,10 @@ struct GradeTarget {
 }  // namespace
 
 // The photograph through the default file (the grade's curves in the shaper, a fitted lattice) in OpenColorIO as
-// ocioconvert --lut applies it, against the map's render. The strong grade's hue turn and saturation bend the
-// colours inside lattice cells that no shaper straightens; its 99.9th percentile is held where it stands
-// (1.00 codes at 65 points, 2.32 at 33), a little above the 1.0 and 2.0 that the mild grade keeps.
+// ocioconvert --lut applies it, against the map's render. At 65 points both grades keep a mean of 0.10, a 99.9th
+// percentile of 1.0 and a maximum of 3 codes. At 33 points the strong grade's hue turn and saturation bend the
+// colours inside the cells more than a fitted lattice follows: its 99.9th percentile is held where it stands (2.27
+// codes), above the 2.0 that the mild grade keeps.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
@@ -81,8 +82,8 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   const GradeTarget targets[] = {
       {"demo", kDemoGrade, 65, 0.10, 1.0, 3.0},
       {"demo", kDemoGrade, 33, 0.20, 2.0, 4.0},
-      {"strong", kStrongGrade, 65, 0.10, 1.1, 3.0},
-      {"strong", kStrongGrade, 33, 0.35, 2.5, 5.0},
+      {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0},
+      {"strong", kStrongGrade, 33, 0.35, 2.4, 5.0},
   };
   for (const GradeTarget& t : targets) {
     const std::vector<float> direct = DirectRender(folder, t.grade, std::string(t.name) + ".exr");
