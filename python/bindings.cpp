@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "python/grade.h"
-#include "tools/map_setup.h"
-#include "tools/parallel_shading.h"
-#include "tools/presets.h"
-#include "tools/tool_error.h"
+#include "tools/session/map_setup.h"
+#include "tools/render/parallel_shading.h"
+#include "tools/grade/presets.h"
+#include "tools/common/tool_error.h"
 
 namespace py = pybind11;
 

@@ -18,15 +18,15 @@
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
-#include "tools/commands.h"
+#include "tools/cli/commands.h"
 #include "tools/editor/panel_json.h"
-#include "tools/image_submap.h"
-#include "tools/panel_session.h"
-#include "tools/parallel_shading.h"
-#include "tools/parameter_catalog.h"
-#include "tools/settings_file.h"
-#include "tools/settings_text.h"
-#include "tools/tool_error.h"
+#include "tools/images/image_submap.h"
+#include "tools/session/panel_session.h"
+#include "tools/render/parallel_shading.h"
+#include "tools/grade/parameter_catalog.h"
+#include "tools/session/settings_file.h"
+#include "tools/grade/settings_text.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "sdk/max_types.h"
-#include "tools/map_setup.h"
-#include "tools/parameter_assignment.h"
-#include "tools/render_views.h"
+#include "tools/session/map_setup.h"
+#include "tools/session/parameter_assignment.h"
+#include "tools/render/render_views.h"
 
 // A picture in caller memory: float32 samples, 3 or 4 channels, strides in bytes (any sign, any layout).
 struct StridedPicture {

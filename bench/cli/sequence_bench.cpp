@@ -15,7 +15,7 @@
 
 #include "bench/cli/quiet_process.h"
 #include "tests/shared/every_stage_active.h"
-#include "tools/test_chart.h"
+#include "tools/render/test_chart.h"
 
 namespace {
 

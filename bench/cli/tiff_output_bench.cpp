@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/cli/quiet_process.h"
-#include "tools/test_chart.h"
+#include "tools/render/test_chart.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "sdk/param_block.h"
 #include "tests/cli/fade_scene.h"
 #include "tests/cli/tool_process.h"
-#include "tools/batch_progress.h"
-#include "tools/plugin_session.h"
+#include "tools/render/batch_progress.h"
+#include "tools/session/plugin_session.h"
 
 namespace {
 

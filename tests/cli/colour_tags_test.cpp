@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "tests/cli/tool_process.h"
-#include "tools/exr_header_attribute.h"
+#include "tools/images/exr_header_attribute.h"
 
 namespace {
 

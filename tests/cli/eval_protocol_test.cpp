@@ -1,4 +1,4 @@
-#include "tools/eval_protocol.h"
+#include "tools/cli/eval_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/tool_error.h"
+#include "tools/common/tool_error.h"
 
 TEST(ExitStatus, TheMoreSeriousOfTwoWinsWhicheverComesFirst) {
   using enum ExitStatus;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sdk/param_block.h"
-#include "tools/plugin_session.h"
+#include "tools/session/plugin_session.h"
 
 // Call through ASSERT_NO_FATAL_FAILURE: it stops when the module has no blend parameter.
 inline void SaveBlendFadeScene(const std::string& path) {

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "tests/cli/scratch_folder.h"
-#include "tools/atomic_output_file.h"
-#include "tools/line_reader.h"
-#include "tools/tool_error.h"
+#include "tools/common/atomic_output_file.h"
+#include "tools/cli/line_reader.h"
+#include "tools/common/tool_error.h"
 
 TEST(AtomicOutputFile, ReplacesTheTargetOnlyOnCommit) {
   ScratchFolder folder;

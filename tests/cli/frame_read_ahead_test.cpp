@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/frame_read_ahead.h"
+#include "tools/render/frame_read_ahead.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "tests/cli/scratch_folder.h"
-#include "tools/batch_plan.h"
-#include "tools/frame_pattern.h"
-#include "tools/tool_error.h"
+#include "tools/render/batch_plan.h"
+#include "tools/render/frame_pattern.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "tests/cli/tool_process.h"
-#include "tools/settings_text.h"
+#include "tools/grade/settings_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "tests/cli/scratch_folder.h"
-#include "tools/test_chart.h"
-#include "tools/tool_error.h"
+#include "tools/render/test_chart.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "tests/cli/image_fixtures.h"
 #include "tests/cli/tool_process.h"
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 namespace {
 

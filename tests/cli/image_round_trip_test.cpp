@@ -8,7 +8,7 @@
 
 #include "tests/cli/image_fixtures.h"
 #include "tests/cli/tool_process.h"
-#include "tools/value_text.h"
+#include "tools/common/value_text.h"
 
 namespace {
 

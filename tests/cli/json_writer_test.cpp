@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tools/json_writer.h"
+#include "tools/common/json_writer.h"
 
 TEST(JsonWriter, NestsObjectsAndArraysWithCommasAndIndentation) {
   JsonWriter json;

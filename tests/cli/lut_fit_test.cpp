@@ -8,9 +8,9 @@
 #include <cmath>
 #include <functional>
 
-#include "tools/lut_fit.h"
-#include "tools/lut_lattice.h"
-#include "tools/lut_reader_model.h"
+#include "tools/lut/lut_fit.h"
+#include "tools/lut/lut_lattice.h"
+#include "tools/lut/lut_reader_model.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/cli/tool_process.h"
-#include "tools/image_files.h"
-#include "tools/lut_lattice.h"
-#include "tools/value_text.h"
+#include "tools/images/image_files.h"
+#include "tools/lut/lut_lattice.h"
+#include "tools/common/value_text.h"
 
 namespace lut_test {
 

@@ -1,4 +1,4 @@
-#include "tools/name_suggestions.h"
+#include "tools/common/name_suggestions.h"
 
 #include <gtest/gtest.h>
 

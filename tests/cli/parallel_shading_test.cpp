@@ -1,6 +1,6 @@
 // The tool's shading loops over a map that reports where it was sampled, so misplaced or lost pixels show.
 
-#include "tools/parallel_shading.h"
+#include "tools/render/parallel_shading.h"
 
 #include <gtest/gtest.h>
 

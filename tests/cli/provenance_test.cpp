@@ -5,7 +5,7 @@
 
 #include "tests/cli/tool_process.h"
 #include "tests/shared/run_quietly.h"
-#include "tools/tool_version.h"
+#include "tools/common/tool_version.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "tests/cli/scratch_folder.h"
-#include "tools/image_library_text.h"
+#include "tools/images/image_library_text.h"
 
 TEST(QuietStderr, OverlappingQuietSpellsOfTwoThreadsBringStderrBackOnceBothEnd) {
   ScratchFolder folder;

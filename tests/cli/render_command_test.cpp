@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "tests/cli/tool_process.h"
-#include "tools/image_files.h"
-#include "tools/value_text.h"
+#include "tools/images/image_files.h"
+#include "tools/common/value_text.h"
 
 namespace {
 

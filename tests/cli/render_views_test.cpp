@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tests/cli/tool_process.h"
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 namespace {
 

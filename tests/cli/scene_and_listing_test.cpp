@@ -8,7 +8,7 @@
 #include "sdk/param_block.h"
 #include "tests/cli/fade_scene.h"
 #include "tests/cli/tool_process.h"
-#include "tools/plugin_session.h"
+#include "tools/session/plugin_session.h"
 
 namespace {
 

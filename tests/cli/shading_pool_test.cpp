@@ -1,7 +1,7 @@
 // The process's shading threads: every task runs once and all at the same time, threads are started once and
 // reused, concurrent callers each get their own, and a task's exception reaches the caller.
 
-#include "tools/shading_pool.h"
+#include "tools/common/shading_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sdk/texmap.h"
-#include "tools/parallel_shading.h"
+#include "tools/render/parallel_shading.h"
 
 namespace {
 

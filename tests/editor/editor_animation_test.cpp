@@ -13,7 +13,7 @@
 #include "tests/cli/lut_readers.h"
 #include "tests/cli/scratch_folder.h"
 #include "tools/editor/editor_session.h"
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 namespace {
 

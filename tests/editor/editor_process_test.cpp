@@ -19,7 +19,7 @@
 
 #include "tests/cli/scratch_folder.h"
 #include "tests/editor/raw_client.h"
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include "tools/editor/editor_server.h"
 #include "tools/editor/loopback_server.h"
 #include "tools/editor/editor_session.h"
-#include "tools/image_files.h"
+#include "tools/images/image_files.h"
 
 namespace {
 

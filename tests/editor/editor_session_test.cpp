@@ -11,8 +11,8 @@
 
 #include "tests/cli/scratch_folder.h"
 #include "tools/editor/editor_session.h"
-#include "tools/image_files.h"
-#include "tools/tool_error.h"
+#include "tools/images/image_files.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "tests/editor/raw_client.h"
 #include "tools/editor/loopback_server.h"
-#include "tools/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/tone_enums.h"
 #include "params/prismel_param_table.h"
 #include "tests/shared/every_stage_active.h"
-#include "tools/presets.h"
+#include "tools/grade/presets.h"
 
 namespace huewright {
 namespace {

@@ -22,12 +22,12 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_session.h"
-#include "tools/image_files.h"
-#include "tools/parameter_assignment.h"
-#include "tools/parameter_catalog.h"
-#include "tools/settings_text.h"
-#include "tools/tool_error.h"
-#include "tools/value_text.h"
+#include "tools/images/image_files.h"
+#include "tools/session/parameter_assignment.h"
+#include "tools/grade/parameter_catalog.h"
+#include "tools/grade/settings_text.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/eval_protocol.h"
-#include "tools/parameter_assignment.h"
-#include "tools/parameter_catalog.h"
-#include "tools/plugin_session.h"
-#include "tools/presets.h"
+#include "tools/cli/eval_protocol.h"
+#include "tools/session/parameter_assignment.h"
+#include "tools/grade/parameter_catalog.h"
+#include "tools/session/plugin_session.h"
+#include "tools/grade/presets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/frame_pattern.h"
-#include "tools/tool_error.h"
+#include "tools/render/frame_pattern.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

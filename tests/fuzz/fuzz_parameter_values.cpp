@@ -13,12 +13,12 @@
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/parameter_assignment.h"
-#include "tools/panel_session.h"
-#include "tools/parameter_catalog.h"
-#include "tools/plugin_session.h"
-#include "tools/tool_error.h"
-#include "tools/value_text.h"
+#include "tools/session/parameter_assignment.h"
+#include "tools/session/panel_session.h"
+#include "tools/grade/parameter_catalog.h"
+#include "tools/session/plugin_session.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input

@@ -13,7 +13,7 @@
 #include "sdk/scene_io.h"
 #include "sdk/texmap.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/plugin_session.h"
+#include "tools/session/plugin_session.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input

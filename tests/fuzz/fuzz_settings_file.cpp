@@ -13,12 +13,12 @@
 #include "sdk/param_block.h"
 #include "sdk/texmap.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/panel_session.h"
-#include "tools/parameter_catalog.h"
-#include "tools/plugin_session.h"
-#include "tools/settings_file.h"
-#include "tools/settings_text.h"
-#include "tools/tool_error.h"
+#include "tools/session/panel_session.h"
+#include "tools/grade/parameter_catalog.h"
+#include "tools/session/plugin_session.h"
+#include "tools/session/settings_file.h"
+#include "tools/grade/settings_text.h"
+#include "tools/common/tool_error.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Session();  // loaded before fuzzing starts, so the module's coverage counts from the first input

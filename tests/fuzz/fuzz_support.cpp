@@ -9,8 +9,8 @@
 
 #include "sdk/shade_context.h"
 #include "sdk/texmap.h"
-#include "tools/plugin_session.h"
-#include "tools/tool_error.h"
+#include "tools/session/plugin_session.h"
+#include "tools/common/tool_error.h"
 
 namespace fuzz {
 

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "sdk/exclusive_file.h"
-#include "tools/commands.h"
+#include "tools/cli/commands.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
 #include "tools/editor/editor_session.h"
-#include "tools/map_setup.h"
-#include "tools/tool_error.h"
-#include "tools/value_text.h"
+#include "tools/session/map_setup.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 #include <exception>
 
 #include "tools/editor/editor_session.h"
-#include "tools/json_writer.h"
+#include "tools/common/json_writer.h"
 #include "tools/editor/page_files.h"
-#include "tools/tool_error.h"
-#include "tools/value_text.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 
 namespace {
 

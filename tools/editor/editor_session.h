@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/colour_choice.h"
-#include "tools/commands.h"
+#include "tools/images/colour_choice.h"
+#include "tools/cli/commands.h"
 #include "tools/editor/folder_files.h"
 #include "tools/editor/preview_picture.h"
-#include "tools/map_setup.h"
-#include "tools/rgba_image.h"
+#include "tools/session/map_setup.h"
+#include "tools/images/rgba_image.h"
 
 class PanelSession;
 class Texmap;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tools/json_writer.h"
-#include "tools/tool_error.h"
+#include "tools/common/json_writer.h"
+#include "tools/common/tool_error.h"
 
 namespace fs = std::filesystem;
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "sdk/param_block.h"
 #include "sdk/param_map.h"
 #include "sdk/resource_section.h"
-#include "tools/json_writer.h"
+#include "tools/common/json_writer.h"
 
 namespace {
 

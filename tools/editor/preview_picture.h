@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/colour_spaces.h"
-#include "tools/rgba_image.h"
+#include "tools/images/colour_spaces.h"
+#include "tools/images/rgba_image.h"
 
 // Picture pixels [left, right) x [top, bottom).
 struct PictureRegion {

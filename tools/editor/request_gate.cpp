@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/tool_error.h"
+#include "tools/common/tool_error.h"
 
 std::string NewSessionToken() {
   unsigned char bytes[16];

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/value_text.h"
+#include "tools/common/value_text.h"
 
 namespace {
 

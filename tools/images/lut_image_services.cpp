@@ -1,0 +1,42 @@
+// What `lut` needs of the picture code, found in the image library: colour conversions to bake into a file, and
+// the writing of a Hald picture.
+
+#include <memory>
+
+#include "tools/images/colour_spaces.h"
+#include "tools/cli/image_commands_linked.h"
+#include "tools/images/image_files.h"
+
+namespace {
+
+RgbaConversion AsFunction(const ColourConversion& conversion) {
+  if (conversion.IsIdentity()) return {};
+  auto held = std::make_shared<ColourConversion>(conversion);
+  return [held](float* rgba, std::size_t pixels, int threads) { held->Apply(rgba, pixels, threads); };
+}
+
+}  // namespace
+
+LutColourConversions MakeLutColourConversions(const LutColourSpaces& asked) {
+  const ColourSpaces spaces(asked.configPath);
+  const auto check = [&](const std::string& name, const char* option) {
+    if (name.empty()) return std::string();
+    spaces.CheckName(name, option);
+    return spaces.CanonicalName(name);
+  };
+  LutColourConversions result;
+  result.grading = check(asked.grading, "--colorspace-in");
+  result.output = check(asked.output, "--colorspace-out");
+  result.source = check(asked.source, "--source-space");
+  if (result.source.empty()) result.source = result.output;
+  if (result.grading.empty()) result.grading = result.source;
+  if (result.output.empty()) result.output = result.grading;
+  result.toGrading = AsFunction(spaces.Conversion(result.source, result.grading, "the LUT's input"));
+  result.toOutput = AsFunction(spaces.Conversion(result.grading, result.output, "the graded colours"));
+  return result;
+}
+
+void WriteSixteenBitPicture(const std::string& path, const RgbaImage& image) {
+  ImageFileWriter writer(path, SampleDepth::uint16);
+  writer.Write(image);
+}
