@@ -718,6 +718,41 @@ struct EditorSession::Rendered {
   RgbaImage picture;
 };
 
+// Room for a picture of `floats` values. Pictures of older settings are let go here, and memory of this size is
+// taken from one of them, or from the spare a drag's first draft left: the release after a drag then writes into
+// the pages of the picture shown before it instead of a fresh allocation, whose zeroing and first touch on one
+// thread cost a good part of a 4K render. The pictures kept and the spare stay within kKeptPictures.
+std::vector<float> EditorSession::KeptPixels(std::size_t floats) {
+  // The graded and the before picture of the newest settings, and a draft.
+  constexpr std::size_t kKeptPictures = 3;
+  std::vector<std::vector<float>> given;
+  for (auto& kept : rendered_) {
+    if (kept->generation != generation_) given.push_back(std::move(kept->picture.pixels));
+  }
+  std::erase_if(rendered_, [this](const auto& kept) { return kept->generation != generation_; });
+  if (!spare_.empty()) given.push_back(std::move(spare_));
+  while (!rendered_.empty() && rendered_.size() + 1 > kKeptPictures) {
+    given.push_back(std::move(rendered_.front()->picture.pixels));
+    rendered_.erase(rendered_.begin());
+  }
+  std::vector<float> taken;
+  for (auto& memory : given) {
+    if (memory.size() == floats) {
+      taken = std::move(memory);
+      break;
+    }
+  }
+  // Every value is shaded over, so what the memory held before does not matter.
+  if (taken.size() != floats) taken.resize(floats);
+  spare_.clear();
+  if (rendered_.size() + 2 <= kKeptPictures) {
+    for (auto& memory : given) {
+      if (memory.size() > spare_.size()) spare_ = std::move(memory);
+    }
+  }
+  return taken;
+}
+
 const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differenceGain, int reduction) {
   for (const auto& rendered : rendered_) {
     if (rendered->generation == generation_ && rendered->view == view && rendered->reduction == reduction &&
@@ -748,7 +783,7 @@ const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differen
   RgbaImage& picture = rendered->picture;
   picture.width = std::max(1, (pictureWidth_ + reduction - 1) / reduction);
   picture.height = std::max(1, (pictureHeight_ + reduction - 1) / reduction);
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
+  picture.pixels = KeptPixels(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
   ShadingRequest request;
   request.width = picture.width;
   request.height = picture.height;
@@ -758,10 +793,6 @@ const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differen
   ShadeInParallel(*shaded, request);
   // The values a render with the same options writes: after the conversion into its output space.
   toOutput_.Apply(picture.pixels.data(), picture.pixels.size() / 4, settings_.threads);
-  // A few pictures are kept: the graded and the before picture of the newest settings, and a draft.
-  constexpr std::size_t kKeptPictures = 3;
-  std::erase_if(rendered_, [this](const auto& kept) { return kept->generation != generation_; });
-  if (rendered_.size() >= kKeptPictures) rendered_.erase(rendered_.begin());
   rendered_.push_back(std::move(rendered));
   return rendered_.back()->picture;
 }
@@ -832,7 +863,7 @@ Preview EditorSession::RenderPreview(const PreviewRequest& request) {
     shadedRegion = {region.left / reduction, region.top / reduction, (region.right + reduction - 1) / reduction,
                     (region.bottom + reduction - 1) / reduction};
   }
-  const ReducedPicture reduced = ReduceByArea(picture, shadedRegion, boxWidth, boxHeight);
+  const ReducedPicture reduced = ReduceByArea(picture, shadedRegion, boxWidth, boxHeight, settings_.threads);
 
   Preview preview;
   preview.width = reduced.values.width;
