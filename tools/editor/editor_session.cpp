@@ -35,6 +35,7 @@
 #include "tools/images/image_files.h"
 #include "tools/images/image_submap.h"
 #include "tools/session/panel_session.h"
+#include "tools/session/parameter_assignment.h"
 #include "tools/render/parallel_shading.h"
 #include "tools/grade/parameter_catalog.h"
 #include "tools/session/plugin_session.h"
@@ -53,20 +54,14 @@ bool IsClass(HWND window, const char* className) {
   return window != nullptr && strcasecmp(window->className.c_str(), className) == 0;
 }
 
-// Three or four comma-separated finite numbers; a missing alpha is 1.
-std::optional<AColor> ParseColorText(const std::string& text) {
-  std::vector<float> parts;
-  std::string_view rest = text;
-  while (parts.size() < 5) {
-    const auto comma = rest.find(',');
-    const auto value = ParseFloat(TrimSpaces(rest.substr(0, comma)));
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    parts.push_back(*value);
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
+// The parameter whose panel control this is, through the catalog; nullptr for a control bound to none.
+const ParameterInfo* ParameterOfControl(const ParameterCatalog& catalog, int control) {
+  for (const ParameterInfo& parameter : catalog.All()) {
+    if (parameter.def == nullptr) continue;
+    const auto& ids = parameter.def->controlIds;
+    if (std::find(ids.begin(), ids.end(), control) != ids.end()) return &parameter;
   }
-  if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
-  return AColor(parts[0], parts[1], parts[2], parts.size() == 4 ? parts[3] : 1.0f);
+  return nullptr;
 }
 
 // The largest size of the picture's shape inside the box, never larger than the picture.
@@ -623,34 +618,24 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
                     FrameText(prepared_.time));
     }
   }
-  if (edit.action == "number") {
-    const auto value = ParseFloat(TrimSpaces(edit.value));
-    if (!value || !std::isfinite(*value)) return refuse("not a finite number: " + edit.value);
-    if (!IsClass(control, kSpinnerClass) && !IsClass(control, kCustEditClass)) return refuse("not a numeric field");
-    UserSetSpinner(panel, edit.control, *value);
-    return true;
-  }
-  if (edit.action == "color") {
-    const auto color = ParseColorText(edit.value);
-    if (!color) return refuse("not a colour r,g,b: " + edit.value);
-    // No colour picker gives a component below 0; through a tint's swatch it would set a strength beyond its range.
-    if (color->r < 0.0f || color->g < 0.0f || color->b < 0.0f) return refuse("a colour component below 0: " + edit.value);
-    if (!IsClass(control, kColorSwatchClass)) return refuse("not a colour swatch");
-    UserPickColor(panel, edit.control, *color);
-    return true;
-  }
-  if (edit.action == "list") {
-    const auto index = ParseInt(TrimSpaces(edit.value));
-    if (!IsClass(control, kComboBoxClass)) return refuse("not a list");
-    if (!index || *index < 0 || *index >= PanelListItemCount(panel, edit.control)) return refuse("no such list item");
-    UserChooseListItem(panel, edit.control, *index);
-    return true;
-  }
-  if (edit.action == "check") {
-    const auto checked = ParseBool(TrimSpaces(edit.value));
-    if (!checked) return refuse("not 0 or 1: " + edit.value);
-    if (!IsClass(control, kButtonClass)) return refuse("not a check box");
-    UserSetCheckBox(panel, edit.control, *checked);
+  // A value edit is the door's edit of the control's parameter, through the panel only.
+  static const std::map<std::string, std::pair<ParameterKind, const char*>> kValueEdits = {
+      {"number", {ParameterKind::floatNumber, "not a numeric field"}},
+      {"color", {ParameterKind::colour, "not a colour swatch"}},
+      {"list", {ParameterKind::list, "not a list"}},
+      {"check", {ParameterKind::boolean, "not a check box"}}};
+  if (const auto valueEdit = kValueEdits.find(edit.action); valueEdit != kValueEdits.end()) {
+    const auto [kind, otherControl] = valueEdit->second;
+    const ParameterInfo* parameter = ParameterOfControl(*prepared_.catalog, edit.control);
+    const bool integerField = kind == ParameterKind::floatNumber && parameter != nullptr &&
+                              parameter->kind == ParameterKind::integer;
+    if (parameter == nullptr || (parameter->kind != kind && !integerField)) return refuse(otherControl);
+    try {
+      EditParameter(prepared_.session->Block(), *parameter, edit.value, prepared_.time, panel_.get(),
+                    EditRoute::panelOnly);
+    } catch (const ToolError& error) {
+      return refuse(error.what());
+    }
     return true;
   }
   if (edit.action == "map") {
