@@ -5,7 +5,3 @@
 
 // Every command but runEdit, which the image library adds (it holds the editor).
 ImageCommands PictureCommands();
-
-// For lut: the colour conversions it bakes in and the writing of a Hald picture.
-LutColourConversions MakeLutColourConversions(const LutColourSpaces& asked);
-void WriteSixteenBitPicture(const std::string& path, const RgbaImage& image);

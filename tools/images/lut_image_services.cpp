@@ -1,10 +1,8 @@
-// What `lut` needs of the picture code, found in the image library: colour conversions to bake into a file, and
-// the writing of a Hald picture.
+#include "tools/images/lut_image_services.h"
 
 #include <memory>
 
 #include "tools/images/colour_spaces.h"
-#include "tools/cli/image_commands_linked.h"
 #include "tools/images/image_files.h"
 
 namespace {
