@@ -70,6 +70,7 @@ void* Prismel::GetInterface(ULONG id) {
   if (id == huewright::kBatchShadingInterfaceId) return static_cast<huewright::IBatchShading*>(this);
   if (id == huewright::kRangeWeightsInterfaceId) return static_cast<huewright::IRangeWeights*>(this);
   if (id == huewright::kChannelCurvesInterfaceId) return static_cast<huewright::IChannelCurves*>(this);
+  if (id == huewright::kGradeInputsInterfaceId) return static_cast<huewright::IGradeInputs*>(this);
   return Texmap::GetInterface(id);
 }
 

@@ -8,12 +8,14 @@
 #include "engine/shading_params.h"
 #include "interfaces/batch_shading.h"
 #include "interfaces/channel_curves.h"
+#include "interfaces/grade_inputs.h"
 #include "interfaces/range_weights.h"
 #include "params/tint_coupling.h"
 #include "sdk/texmap.h"
 
 class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewright::IBatchShading,
-                public huewright::IRangeWeights, public huewright::IChannelCurves {
+                public huewright::IRangeWeights, public huewright::IChannelCurves,
+                public huewright::IGradeInputs {
  public:
   Prismel();
   ~Prismel() override = default;
@@ -81,6 +83,9 @@ class Prismel : public Texmap, public huewright::TintCouplingFlags, public huewr
   // Per-channel first stages, offered through GetInterface.
   int CurveSource(int channel) override;
   float CurveValue(int channel, float value) override;
+
+  // What each colour channel's selection reads, offered through GetInterface.
+  huewright::ChannelRead ChannelReadAt(int channel, int t) override;
 
   // Tint coupling guards.
   int& SpinnerSyncReady() override;

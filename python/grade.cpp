@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "sdk/module_loader.h"
 #include "sdk/param_block.h"
@@ -26,6 +25,7 @@
 #include "tools/grade/parameter_catalog.h"
 #include "tools/session/settings_file.h"
 #include "tools/grade/settings_text.h"
+#include "tools/common/shading_pool.h"
 #include "tools/common/tool_error.h"
 
 namespace {
@@ -70,13 +70,10 @@ RgbaImage ToRgbaImage(const StridedPicture& picture, int threads) {
   image.height = picture.height;
   image.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
   const int parts = std::max(1, std::min({threads, picture.height, 16}));
-  std::vector<std::thread> workers;
-  for (int part = 1; part < parts; ++part) {
+  ShadingPool::Shared().Run(parts, [&](int part) {
     const int y0 = picture.height * part / parts, y1 = picture.height * (part + 1) / parts;
-    workers.emplace_back([&, y0, y1] { CopyRows(picture, y0, y1, image.Pixel(0, y0)); });
-  }
-  CopyRows(picture, 0, picture.height / parts, image.pixels.data());
-  for (std::thread& worker : workers) worker.join();
+    CopyRows(picture, y0, y1, image.Pixel(0, y0));
+  });
   return image;
 }
 

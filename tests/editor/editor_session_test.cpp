@@ -131,6 +131,46 @@ TEST(EditorSession, AnUnwritableFolderAutosavesInTheUsersStateFolder) {
   EXPECT_TRUE(fs::is_empty(fs::path(other.Folder()) / "elsewhere"));
 }
 
+// A value edit of a control is its parameter's edit through the tool's one door: the parsers and checks of --set,
+// its refusal texts, and nothing changed by a refused edit.
+TEST(EditorSession, ValueEditsTakeTheSameParsersAndRulesAsSet) {
+  ScratchFolder scratch;
+  EditorSession session(SettingsIn(scratch.Folder()));
+  constexpr int kGlobalOperation = 1004, kLowTintSwatch = 1047, kMap1Enabled = 1640;
+  const struct {
+    int control;
+    const char* action;
+    const char* value;
+    const char* refusal;  // its start; "" for an edit made
+    const char* shown;    // what the panel's state then holds
+  } cases[] = {
+      {kBlend, "number", " 0.25 ", "", "{\"id\":1006,\"value\":0.25,"},
+      {kBlend, "number", "1.5", "blend=1.5: out of range 0 to 1; give blend a number from 0 to 1", ""},
+      {kGlobalOperation, "list", "screen", "", "{\"id\":1004,\"selection\":1}"},
+      {kGlobalOperation, "list", "9", "globalOperation=9: index out of range 0 to 8; give globalOperation an index", ""},
+      {kLowTintSwatch, "color", "0,1,0,0.5", "", "{\"id\":1047,\"color\":[0,1,0,0.5]}"},
+      {kLowTintSwatch, "color", "0,-7,1", "lowTint=0,-7,1: a colour component below 0, which no colour picker gives; ", ""},
+      {kLowTintSwatch, "color", "1,2", "lowTint=1,2: not three numbers r,g,b; ", ""},
+      {kMap1Enabled, "check", "maybe", "map1Enabled=maybe: not a bool; give map1Enabled 0, 1, true or false", ""},
+      {kMap1Enabled, "check", "false", "", "{\"id\":1640,\"checked\":false}"},
+      {kLowTintSwatch, "number", "1", "not a numeric field", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string before = session.StateJson();
+    std::string why;
+    const bool made = Edit(session, c.control, c.action, c.value, &why);
+    const std::string after = session.StateJson();
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(made) << c.action << " " << c.value << ": " << why;
+      EXPECT_NE(after.find(c.shown), std::string::npos) << c.action << " " << c.value << "\n" << after;
+    } else {
+      EXPECT_FALSE(made) << c.action << " " << c.value;
+      EXPECT_EQ(why.rfind(c.refusal, 0), 0u) << c.action << " " << c.value << ": " << why;
+      EXPECT_EQ(after, before) << "a refused " << c.action << " " << c.value << " changed the panel";
+    }
+  }
+}
+
 TEST(EditorSession, TheHistoryIsBoundedInStepsAndPictureBytes) {
   ScratchFolder scratch;
   const fs::path folder = scratch.Folder();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "tools/editor/preview_picture.h"
 
@@ -104,6 +106,42 @@ TEST(PreviewViewer, ClippingMarksStripeFlaggedPixelsAndCountThem) {
   const std::string plain = ViewerBytes(reduced, {}, 1, &counts);
   EXPECT_EQ(static_cast<unsigned char>(plain[1]), 128);
   EXPECT_EQ(counts.aboveOne, 6u);
+}
+
+// Bands of rows on many threads must give the very values one thread gives: the preview's floats are compared with
+// the render's bit for bit. The picture is large enough to be split, with values out of range and fractional shares.
+TEST(PreviewReduction, ManyThreadsGiveTheValuesAndBytesOfOne) {
+  RgbaImage picture{1013, 677, {}};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-0.25f, 1.5f);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
+  for (float& v : picture.pixels) v = value(random);
+  const struct {
+    PictureRegion region;
+    int boxWidth, boxHeight;
+  } cases[] = {
+      {{0, 0, 1013, 677}, 400, 300},    // shares of partly covered pixels in both directions
+      {{0, 0, 1013, 677}, 2000, 2000},  // at its own size: copies
+      {{17, 5, 990, 600}, 333, 211},
+  };
+  ViewerSettings viewer;
+  viewer.exposureStops = 0.5f;
+  viewer.gamma = 2.2f;
+  viewer.markClipping = true;
+  for (const auto& c : cases) {
+    const ReducedPicture one = ReduceByArea(picture, c.region, c.boxWidth, c.boxHeight, 1);
+    const ReducedPicture many = ReduceByArea(picture, c.region, c.boxWidth, c.boxHeight, 7);
+    ASSERT_EQ(many.values.width, one.values.width);
+    ASSERT_EQ(many.values.height, one.values.height);
+    EXPECT_EQ(std::memcmp(many.values.pixels.data(), one.values.pixels.data(), one.values.pixels.size() * sizeof(float)), 0)
+        << c.boxWidth;
+    EXPECT_EQ(many.clips, one.clips) << c.boxWidth;
+    ClipCounts countsOne, countsMany;
+    EXPECT_EQ(ViewerBytes(many, viewer, 7, &countsMany), ViewerBytes(one, viewer, 1, &countsOne)) << c.boxWidth;
+    EXPECT_EQ(countsMany.aboveOne, countsOne.aboveOne);
+    EXPECT_EQ(countsMany.belowZero, countsOne.belowZero);
+    EXPECT_GT(countsOne.aboveOne, 0u);
+  }
 }
 
 }  // namespace

@@ -14,14 +14,15 @@ namespace {
 using testing::ColorBitsEqual;
 using testing::ColorNear;
 
-struct RangeShape {
+// The four settings a grade's range shape is prepared from.
+struct ShapeSettings {
   float lowExp = 1.0f;
   float highExp = 1.0f;
   float lowBaseline = 0.5f;
   float highBaseline = 0.5f;
 };
 
-ShadingParams WithShape(const RangeShape& s) {
+ShadingParams WithShape(const ShapeSettings& s) {
   ShadingParams p;
   p.lowRangeExp = s.lowExp;
   p.highRangeExp = s.highExp;
@@ -31,7 +32,7 @@ ShadingParams WithShape(const RangeShape& s) {
 }
 
 struct WeightCase {
-  RangeShape shape;
+  ShapeSettings shape;
   float lightness;
   float shadows;
   float midtones;
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightCase{{.lowBaseline = 0.99f, .highBaseline = 0.01f}, 0.5f, 0.494949f, 0.010101f, 0.494949f}));
 
 TEST(RangeWeight, BeyondTheEndsExactlyWhateverTheShape) {
-  for (const RangeShape& shape : {RangeShape{}, RangeShape{0.01f, 10, 0.99f, 0.01f}, RangeShape{10, 0.01f, 0.3f, 0.8f}}) {
+  for (const ShapeSettings& shape :
+       {ShapeSettings{}, ShapeSettings{0.01f, 10, 0.99f, 0.01f}, ShapeSettings{10, 0.01f, 0.3f, 0.8f}}) {
     const ShadingParams p = WithShape(shape);
     EXPECT_EQ(RangeWeight(ToneRange::Shadows, -0.5f, p), 1.0f);
     EXPECT_EQ(RangeWeight(ToneRange::Midtones, -0.5f, p), 0.001f);

@@ -35,6 +35,7 @@
 #include "tools/images/image_files.h"
 #include "tools/images/image_submap.h"
 #include "tools/session/panel_session.h"
+#include "tools/session/parameter_assignment.h"
 #include "tools/render/parallel_shading.h"
 #include "tools/grade/parameter_catalog.h"
 #include "tools/session/plugin_session.h"
@@ -53,20 +54,14 @@ bool IsClass(HWND window, const char* className) {
   return window != nullptr && strcasecmp(window->className.c_str(), className) == 0;
 }
 
-// Three or four comma-separated finite numbers; a missing alpha is 1.
-std::optional<AColor> ParseColorText(const std::string& text) {
-  std::vector<float> parts;
-  std::string_view rest = text;
-  while (parts.size() < 5) {
-    const auto comma = rest.find(',');
-    const auto value = ParseFloat(TrimSpaces(rest.substr(0, comma)));
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    parts.push_back(*value);
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
+// The parameter whose panel control this is, through the catalog; nullptr for a control bound to none.
+const ParameterInfo* ParameterOfControl(const ParameterCatalog& catalog, int control) {
+  for (const ParameterInfo& parameter : catalog.All()) {
+    if (parameter.def == nullptr) continue;
+    const auto& ids = parameter.def->controlIds;
+    if (std::find(ids.begin(), ids.end(), control) != ids.end()) return &parameter;
   }
-  if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
-  return AColor(parts[0], parts[1], parts[2], parts.size() == 4 ? parts[3] : 1.0f);
+  return nullptr;
 }
 
 // The largest size of the picture's shape inside the box, never larger than the picture.
@@ -623,34 +618,24 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
                     FrameText(prepared_.time));
     }
   }
-  if (edit.action == "number") {
-    const auto value = ParseFloat(TrimSpaces(edit.value));
-    if (!value || !std::isfinite(*value)) return refuse("not a finite number: " + edit.value);
-    if (!IsClass(control, kSpinnerClass) && !IsClass(control, kCustEditClass)) return refuse("not a numeric field");
-    UserSetSpinner(panel, edit.control, *value);
-    return true;
-  }
-  if (edit.action == "color") {
-    const auto color = ParseColorText(edit.value);
-    if (!color) return refuse("not a colour r,g,b: " + edit.value);
-    // No colour picker gives a component below 0; through a tint's swatch it would set a strength beyond its range.
-    if (color->r < 0.0f || color->g < 0.0f || color->b < 0.0f) return refuse("a colour component below 0: " + edit.value);
-    if (!IsClass(control, kColorSwatchClass)) return refuse("not a colour swatch");
-    UserPickColor(panel, edit.control, *color);
-    return true;
-  }
-  if (edit.action == "list") {
-    const auto index = ParseInt(TrimSpaces(edit.value));
-    if (!IsClass(control, kComboBoxClass)) return refuse("not a list");
-    if (!index || *index < 0 || *index >= PanelListItemCount(panel, edit.control)) return refuse("no such list item");
-    UserChooseListItem(panel, edit.control, *index);
-    return true;
-  }
-  if (edit.action == "check") {
-    const auto checked = ParseBool(TrimSpaces(edit.value));
-    if (!checked) return refuse("not 0 or 1: " + edit.value);
-    if (!IsClass(control, kButtonClass)) return refuse("not a check box");
-    UserSetCheckBox(panel, edit.control, *checked);
+  // A value edit is the door's edit of the control's parameter, through the panel only.
+  static const std::map<std::string, std::pair<ParameterKind, const char*>> kValueEdits = {
+      {"number", {ParameterKind::floatNumber, "not a numeric field"}},
+      {"color", {ParameterKind::colour, "not a colour swatch"}},
+      {"list", {ParameterKind::list, "not a list"}},
+      {"check", {ParameterKind::boolean, "not a check box"}}};
+  if (const auto valueEdit = kValueEdits.find(edit.action); valueEdit != kValueEdits.end()) {
+    const auto [kind, otherControl] = valueEdit->second;
+    const ParameterInfo* parameter = ParameterOfControl(*prepared_.catalog, edit.control);
+    const bool integerField = kind == ParameterKind::floatNumber && parameter != nullptr &&
+                              parameter->kind == ParameterKind::integer;
+    if (parameter == nullptr || (parameter->kind != kind && !integerField)) return refuse(otherControl);
+    try {
+      EditParameter(prepared_.session->Block(), *parameter, edit.value, prepared_.time, panel_.get(),
+                    EditRoute::panelOnly);
+    } catch (const ToolError& error) {
+      return refuse(error.what());
+    }
     return true;
   }
   if (edit.action == "map") {
@@ -718,6 +703,41 @@ struct EditorSession::Rendered {
   RgbaImage picture;
 };
 
+// Room for a picture of `floats` values. Pictures of older settings are let go here, and memory of this size is
+// taken from one of them, or from the spare a drag's first draft left: the release after a drag then writes into
+// the pages of the picture shown before it instead of a fresh allocation, whose zeroing and first touch on one
+// thread cost a good part of a 4K render. The pictures kept and the spare stay within kKeptPictures.
+std::vector<float> EditorSession::KeptPixels(std::size_t floats) {
+  // The graded and the before picture of the newest settings, and a draft.
+  constexpr std::size_t kKeptPictures = 3;
+  std::vector<std::vector<float>> given;
+  for (auto& kept : rendered_) {
+    if (kept->generation != generation_) given.push_back(std::move(kept->picture.pixels));
+  }
+  std::erase_if(rendered_, [this](const auto& kept) { return kept->generation != generation_; });
+  if (!spare_.empty()) given.push_back(std::move(spare_));
+  while (!rendered_.empty() && rendered_.size() + 1 > kKeptPictures) {
+    given.push_back(std::move(rendered_.front()->picture.pixels));
+    rendered_.erase(rendered_.begin());
+  }
+  std::vector<float> taken;
+  for (auto& memory : given) {
+    if (memory.size() == floats) {
+      taken = std::move(memory);
+      break;
+    }
+  }
+  // Every value is shaded over, so what the memory held before does not matter.
+  if (taken.size() != floats) taken.resize(floats);
+  spare_.clear();
+  if (rendered_.size() + 2 <= kKeptPictures) {
+    for (auto& memory : given) {
+      if (memory.size() > spare_.size()) spare_ = std::move(memory);
+    }
+  }
+  return taken;
+}
+
 const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differenceGain, int reduction) {
   for (const auto& rendered : rendered_) {
     if (rendered->generation == generation_ && rendered->view == view && rendered->reduction == reduction &&
@@ -748,7 +768,7 @@ const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differen
   RgbaImage& picture = rendered->picture;
   picture.width = std::max(1, (pictureWidth_ + reduction - 1) / reduction);
   picture.height = std::max(1, (pictureHeight_ + reduction - 1) / reduction);
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
+  picture.pixels = KeptPixels(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
   ShadingRequest request;
   request.width = picture.width;
   request.height = picture.height;
@@ -758,10 +778,6 @@ const RgbaImage& EditorSession::RenderedPicture(PreviewView view, float differen
   ShadeInParallel(*shaded, request);
   // The values a render with the same options writes: after the conversion into its output space.
   toOutput_.Apply(picture.pixels.data(), picture.pixels.size() / 4, settings_.threads);
-  // A few pictures are kept: the graded and the before picture of the newest settings, and a draft.
-  constexpr std::size_t kKeptPictures = 3;
-  std::erase_if(rendered_, [this](const auto& kept) { return kept->generation != generation_; });
-  if (rendered_.size() >= kKeptPictures) rendered_.erase(rendered_.begin());
   rendered_.push_back(std::move(rendered));
   return rendered_.back()->picture;
 }
@@ -832,7 +848,7 @@ Preview EditorSession::RenderPreview(const PreviewRequest& request) {
     shadedRegion = {region.left / reduction, region.top / reduction, (region.right + reduction - 1) / reduction,
                     (region.bottom + reduction - 1) / reduction};
   }
-  const ReducedPicture reduced = ReduceByArea(picture, shadedRegion, boxWidth, boxHeight);
+  const ReducedPicture reduced = ReduceByArea(picture, shadedRegion, boxWidth, boxHeight, settings_.threads);
 
   Preview preview;
   preview.width = reduced.values.width;

@@ -160,6 +160,7 @@ class EditorSession {
   std::shared_ptr<const Picture> HeldPictureLike(const Picture& wanted);
   Texmap* SubMapOf(const Picture& picture);
   struct Rendered;
+  std::vector<float> KeptPixels(std::size_t floats);
   const RgbaImage& RenderedPicture(PreviewView view, float differenceGain, int reduction);
   const ColourConversion* ViewerConversion(const PreviewRequest& request);
   std::string ViewerJson() const;
@@ -190,6 +191,7 @@ class EditorSession {
   std::map<std::string, ColourConversion> displayConversions_;
   // The last pictures shaded, newest last, so viewer changes and readouts need no new render.
   std::vector<std::unique_ptr<Rendered>> rendered_;
+  std::vector<float> spare_;  // the memory of a picture let go, for the next one of its size
   // The picture each map input holds, by parameter, so undo can give an input its picture back.
   std::map<ParamID, std::shared_ptr<const Picture>> inputPictures_;
   std::map<ParamID, std::string> inputFiles_;  // and the file it came from, for the page

@@ -27,8 +27,9 @@ struct ReducedPicture {
 
 // The region (clamped to the picture, at least one pixel) reduced to at most width x height by the mean of the
 // picture pixels each preview pixel covers, partly covered ones weighted by their share. A region smaller than
-// the box is kept at its own size. Clip flags look at red, green and blue of every covered pixel.
-ReducedPicture ReduceByArea(const RgbaImage& picture, PictureRegion region, int width, int height);
+// the box is kept at its own size. Clip flags look at red, green and blue of every covered pixel. Bands of rows
+// go to `threads` threads; each preview pixel is summed alone in one fixed order, so any count gives the same values.
+ReducedPicture ReduceByArea(const RgbaImage& picture, PictureRegion region, int width, int height, int threads = 1);
 
 struct ViewerSettings {
   const ColourConversion* display = nullptr;  // null or identity: values as stored

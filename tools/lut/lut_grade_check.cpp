@@ -1,7 +1,9 @@
 #include "tools/lut/lut_grade_check.h"
 
+#include <cstddef>
 #include <string>
 
+#include "interfaces/grade_inputs.h"
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "tools/grade/parameter_catalog.h"
@@ -9,13 +11,22 @@
 
 namespace {
 
-// The channel operations that read their source (the others pass the background's channel or give a constant).
-bool OperationReadsSource(int operation) { return (operation >= 1 && operation <= 4) || (operation >= 8 && operation <= 11); }
-constexpr int kAlphaOperation = 4;
-constexpr int kBackgroundSource = 0;
+const ParameterInfo& ParameterWithId(const ParameterCatalog& catalog, int id) {
+  for (const ParameterInfo& parameter : catalog.All()) {
+    if (parameter.id == id) return parameter;
+  }
+  throw ToolError(ExitStatus::failure, "the map names a parameter its block does not describe (ID " +
+                                           std::to_string(id) + ")",
+                  "use the huewright module that came with this tool");
+}
 
-int IntValue(IParamBlock2& block, const ParameterCatalog& catalog, const std::string& name, TimeValue t) {
-  return block.GetInt(catalog.FindOrExplain(name).id, t);
+std::string ItemText(const ParameterInfo& list, int value) {
+  if (value < 0 || static_cast<std::size_t>(value) >= list.listItems.size()) return std::to_string(value);
+  return list.listItems[static_cast<std::size_t>(value)];
+}
+
+std::string CurrentItemText(IParamBlock2& block, const ParameterInfo& list, TimeValue t) {
+  return ItemText(list, block.GetInt(list.id, t));
 }
 
 // A sub-map that gives the same colour everywhere is as good as a constant colour.
@@ -24,26 +35,32 @@ bool Varies(Texmap* subMap) { return subMap != nullptr && subMap->ClassID() != C
 }  // namespace
 
 void CheckGradeFitsLut(Texmap& map, IParamBlock2& block, const ParameterCatalog& catalog, TimeValue t) {
+  auto* inputs = static_cast<huewright::IGradeInputs*>(map.GetInterface(huewright::kGradeInputsInterfaceId));
+  if (inputs == nullptr) {
+    throw ToolError(ExitStatus::failure, "the map does not say what its grade reads",
+                    "use the huewright module that came with this tool");
+  }
   const char* const fix = "a LUT holds a grade that depends on the background's colour alone; render the picture "
                           "instead, or ";
-  for (const std::string channel : {"red", "green", "blue"}) {
-    const int operation = IntValue(block, catalog, channel + "Operation", t);
-    if (!OperationReadsSource(operation)) continue;
-    const int source = IntValue(block, catalog, channel + "Source", t);
-    if (source == kBackgroundSource) {
-      if (operation == kAlphaOperation) {
-        throw UsageError("the grade depends on the background's alpha (" + channel + "Operation is Alpha from BG)",
-                         std::string(fix) + "set " + channel + "Operation to another item");
-      }
-      continue;
+  for (int channel = 0; channel < 3; ++channel) {
+    const huewright::ChannelRead read = inputs->ChannelReadAt(channel, t);
+    if (!read.reads) continue;
+    const ParameterInfo& source = ParameterWithId(catalog, read.sourceParam);
+    if (read.input == huewright::GradeInput::Background) {
+      if (!read.alpha) continue;
+      const ParameterInfo& operation = ParameterWithId(catalog, read.operationParam);
+      throw UsageError("the grade depends on the background's alpha (" + operation.internalName + " is " +
+                           CurrentItemText(block, operation, t) + " from " + ItemText(source, read.backgroundSource) +
+                           ")",
+                       std::string(fix) + "set " + operation.internalName + " to another item");
     }
-    const int slot = source;  // FG is sub-map 1, FG (B) sub-map 2
-    const std::string enable = "map" + std::to_string(slot + 1) + "Enabled";
-    if (IntValue(block, catalog, enable, t) != 0 && Varies(map.GetSubTexmap(slot))) {
-      const std::string input = slot == 1 ? "foreground" : "foreground B";
-      throw UsageError("the grade depends on the " + input + " image (" + channel + "Source is " +
-                           (slot == 1 ? "FG" : "FG (B)") + " and map" + std::to_string(slot + 1) + " holds an image)",
-                       std::string(fix) + "--set " + channel + "Source=BG or --set " + enable + "=0");
-    }
+    if (read.subMap == huewright::kNoSubMap || !Varies(map.GetSubTexmap(read.subMap))) continue;
+    const std::string input = read.input == huewright::GradeInput::Foreground ? "foreground" : "foreground B";
+    const std::string& enabled = ParameterWithId(catalog, read.enabledParam).internalName;
+    throw UsageError("the grade depends on the " + input + " image (" + source.internalName + " is " +
+                         CurrentItemText(block, source, t) + " and " +
+                         ParameterWithId(catalog, read.subMapParam).internalName + " holds an image)",
+                     std::string(fix) + "--set " + source.internalName + "=" +
+                         ItemText(source, read.backgroundSource) + " or --set " + enabled + "=0");
   }
 }

@@ -18,6 +18,8 @@ bool IsClass(HWND window, const char* className) {
 
 }  // namespace
 
+bool PickableColour(const Color& colour) { return colour.r >= 0.0f && colour.g >= 0.0f && colour.b >= 0.0f; }
+
 void PanelSession::SetTime(TimeValue t) {
   if (dialog_ != nullptr) dialog_->SetTime(t);
 }
@@ -57,13 +59,11 @@ bool PanelSession::EditNumber(const ParamDef& def, float value) {
   return true;
 }
 
-bool PanelSession::PickColor(const ParamDef& def, const Color& color) {
-  // No colour picker gives a component below 0; through a tint's swatch such a colour would set a strength
-  // beyond its range.
-  if (color.r < 0.0f || color.g < 0.0f || color.b < 0.0f) return false;
+bool PanelSession::PickColor(const ParamDef& def, const Color& color, std::optional<float> alpha) {
+  if (!PickableColour(color)) return false;
   HWND control = def.controlType == TYPE_COLORSWATCH ? ControlOf(def) : nullptr;
   if (!IsClass(control, kColorSwatchClass)) return false;
-  UserPickColor(window_, control->id, AColor(color, PanelSwatchColor(window_, control->id).a));
+  UserPickColor(window_, control->id, AColor(color, alpha.value_or(PanelSwatchColor(window_, control->id).a)));
   return true;
 }
 

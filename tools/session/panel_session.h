@@ -2,7 +2,7 @@
 // The map's panel opened headless, as the host's material editor opens it, so edits made through it are a user's
 // edits: the panel's bindings write the parameter and the map's own dialog procedure hears of the change.
 
-#include <vector>
+#include <optional>
 
 #include "sdk/max_types.h"
 
@@ -11,6 +11,10 @@ class IParamBlock2;
 class IParamMap2;
 class IAutoMParamDlg;
 struct ParamDef;
+
+// No colour picker gives a component below 0, so no user's pick does; through a tint's swatch such a colour would
+// set a strength beyond its range.
+bool PickableColour(const Color& colour);
 
 class PanelSession {
  public:
@@ -30,11 +34,11 @@ class PanelSession {
   // panel does not show the parameter.
   HWND ControlOf(const ParamDef& def) const;
 
-  // The user's edit of the parameter's control: typing a number, picking a colour (the swatch keeps its alpha),
-  // choosing a list item, clicking a check box. False when the panel has no such control for the parameter, or
-  // for a colour with a component below 0, which no user can pick.
+  // The user's edit of the parameter's control: typing a number, picking a colour (the swatch keeps its alpha
+  // unless one is given), choosing a list item, clicking a check box. False when the panel has no such control for
+  // the parameter, or for a colour no user can pick.
   bool EditNumber(const ParamDef& def, float value);
-  bool PickColor(const ParamDef& def, const Color& color);
+  bool PickColor(const ParamDef& def, const Color& color, std::optional<float> alpha = std::nullopt);
   bool ChooseListItem(const ParamDef& def, int index);
   bool SetCheckBox(const ParamDef& def, bool checked);
 

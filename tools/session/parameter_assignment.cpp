@@ -65,58 +65,76 @@ ParameterAssignment SplitAssignment(const std::string& text) {
   return assignment;
 }
 
-ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const std::string& text) {
+namespace {
+
+// One parser per kind: each reads the text and checks it against the parameter's description.
+
+float NumberValue(const ParameterInfo& parameter, const std::string& text) {
   const ParamDef& def = *parameter.def;
+  const auto value = ParseFloat(text);
+  if (!value) throw BadValue(parameter, text, "not a number");
+  if (!std::isfinite(*value)) throw BadValue(parameter, text, "not a finite number");
+  if (def.hasRange && !(*value >= def.rangeLowFloat && *value <= def.rangeHighFloat)) {
+    throw BadValue(parameter, text, "out of range " + RangeText(parameter));
+  }
+  return *value;
+}
+
+int WholeNumberValue(const ParameterInfo& parameter, const std::string& text) {
+  const ParamDef& def = *parameter.def;
+  const auto value = ParseInt(text);
+  if (!value) throw BadValue(parameter, text, "not a whole number");
+  if (def.hasRange && (*value < def.rangeLowInt || *value > def.rangeHighInt)) {
+    throw BadValue(parameter, text, "out of range " + RangeText(parameter));
+  }
+  return *value;
+}
+
+int BoolValue(const ParameterInfo& parameter, const std::string& text) {
+  const auto value = ParseBool(text);
+  if (!value) throw BadValue(parameter, text, "not a bool");
+  return *value ? 1 : 0;
+}
+
+// "r,g,b", or "r,g,b,a" with the swatch's alpha; whether the panel can take it (no component below 0) is the
+// panel's rule, as a script may write such a colour through the block.
+void ColourValue(const ParameterInfo& parameter, const std::string& text, ParsedParameterValue& parsed) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = text;
+  for (auto comma = rest.find(','); parts.size() < 5; comma = rest.find(',')) {
+    parts.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  if (parts.size() != 3 && parts.size() != 4) throw BadValue(parameter, text, "not three numbers r,g,b");
+  float components[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto value = ParseFloat(TrimSpaces(parts[i]));
+    if (!value || !std::isfinite(*value)) throw BadValue(parameter, text, "not three finite numbers r,g,b");
+    components[i] = *value;
+  }
+  parsed.colourValue = Color(components[0], components[1], components[2]);
+  if (parts.size() == 4) parsed.colourAlpha = components[3];
+}
+
+}  // namespace
+
+ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const std::string& given) {
+  const std::string text(TrimSpaces(given));
   ParsedParameterValue parsed;
   switch (parameter.kind) {
-    case ParameterKind::floatNumber: {
-      const auto value = ParseFloat(text);
-      if (!value) throw BadValue(parameter, text, "not a number");
-      if (!std::isfinite(*value)) throw BadValue(parameter, text, "not a finite number");
-      if (def.hasRange && !(*value >= def.rangeLowFloat && *value <= def.rangeHighFloat)) {
-        throw BadValue(parameter, text, "out of range " + RangeText(parameter));
-      }
-      parsed.floatValue = *value;
-      return parsed;
-    }
-    case ParameterKind::integer: {
-      const auto value = ParseInt(text);
-      if (!value) throw BadValue(parameter, text, "not a whole number");
-      if (def.hasRange && (*value < def.rangeLowInt || *value > def.rangeHighInt)) {
-        throw BadValue(parameter, text, "out of range " + RangeText(parameter));
-      }
-      parsed.intValue = *value;
-      return parsed;
-    }
+    case ParameterKind::floatNumber: parsed.floatValue = NumberValue(parameter, text); return parsed;
+    case ParameterKind::integer: parsed.intValue = WholeNumberValue(parameter, text); return parsed;
     case ParameterKind::list: parsed.intValue = ListIndex(parameter, text); return parsed;
-    case ParameterKind::boolean: {
-      const auto value = ParseBool(text);
-      if (!value) throw BadValue(parameter, text, "not a bool");
-      parsed.intValue = *value ? 1 : 0;
-      return parsed;
-    }
-    case ParameterKind::colour: {
-      float components[3];
-      std::string_view rest = text;
-      for (int i = 0; i < 3; ++i) {
-        const auto comma = rest.find(',');
-        const bool last = i == 2;
-        if (last != (comma == std::string_view::npos)) throw BadValue(parameter, text, "not three numbers r,g,b");
-        const auto value = ParseFloat(TrimSpaces(rest.substr(0, comma)));
-        if (!value || !std::isfinite(*value)) throw BadValue(parameter, text, "not three finite numbers r,g,b");
-        components[i] = *value;
-        if (!last) rest = rest.substr(comma + 1);
-      }
-      parsed.colourValue = Color(components[0], components[1], components[2]);
-      return parsed;
-    }
+    case ParameterKind::boolean: parsed.intValue = BoolValue(parameter, text); return parsed;
+    case ParameterKind::colour: ColourValue(parameter, text, parsed); return parsed;
     default: throw BadValue(parameter, text, std::string("a ") + KindName(parameter.kind) + " parameter");
   }
 }
 
 namespace {
 
-// The edit a user makes in the panel for this value; false when the panel does not show the parameter.
+// The edit a user makes in the panel for this value; false when the panel cannot make it.
 bool EditInPanel(PanelSession& panel, const ParameterInfo& parameter, const ParsedParameterValue& value) {
   const ParamDef& def = *parameter.def;
   switch (parameter.kind) {
@@ -124,18 +142,26 @@ bool EditInPanel(PanelSession& panel, const ParameterInfo& parameter, const Pars
     case ParameterKind::integer: return panel.EditNumber(def, static_cast<float>(value.intValue));
     case ParameterKind::list: return panel.ChooseListItem(def, value.intValue);
     case ParameterKind::boolean: return panel.SetCheckBox(def, value.intValue != 0);
-    case ParameterKind::colour: return panel.PickColor(def, value.colourValue);
+    case ParameterKind::colour: return panel.PickColor(def, value.colourValue, value.colourAlpha);
     default: return false;
   }
 }
 
 }  // namespace
 
-void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const ParameterAssignment& assignment,
-                     TimeValue t, PanelSession* panel) {
-  const ParameterInfo& parameter = catalog.FindOrExplain(assignment.name);
-  const ParsedParameterValue value = ParseParameterValue(parameter, assignment.value);
+void EditParameter(IParamBlock2& block, const ParameterInfo& parameter, const std::string& text, TimeValue t,
+                   PanelSession* panel, EditRoute route) {
+  const ParsedParameterValue value = ParseParameterValue(parameter, text);
   if (panel != nullptr && EditInPanel(*panel, parameter, value)) return;
+  const std::string shown = parameter.internalName + "=" + PrintableText(TrimSpaces(text));
+  if (route == EditRoute::panelOnly) {
+    if (parameter.kind == ParameterKind::colour && !PickableColour(value.colourValue)) {
+      throw UsageError(shown + ": a colour component below 0, which no colour picker gives",
+                       "give " + parameter.internalName + " " + AcceptedValuesText(parameter) + ", none below 0");
+    }
+    throw UsageError(shown + ": the panel shows no control for " + parameter.internalName,
+                     "set it with --set or a grade file");
+  }
   BOOL written = FALSE;
   switch (parameter.kind) {
     case ParameterKind::floatNumber: written = block.SetValue(parameter.id, t, value.floatValue); break;
@@ -145,10 +171,12 @@ void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const
     case ParameterKind::colour: written = block.SetValue(parameter.id, t, value.colourValue); break;
     default: break;
   }
-  if (!written) {
-    throw UsageError("the map refused " + PrintableText(assignment.name + "=" + assignment.value),
-                     "give " + AcceptedValuesText(parameter));
-  }
+  if (!written) throw UsageError("the map refused " + shown, "give " + AcceptedValuesText(parameter));
+}
+
+void ApplyAssignment(IParamBlock2& block, const ParameterCatalog& catalog, const ParameterAssignment& assignment,
+                     TimeValue t, PanelSession* panel) {
+  EditParameter(block, catalog.FindOrExplain(assignment.name), assignment.value, t, panel);
 }
 
 void ApplyAssignments(IParamBlock2& block, const ParameterCatalog& catalog, const std::vector<std::string>& texts,

@@ -94,7 +94,9 @@ async function pumpEdits() {
     refreshState().catch(() => {});
   } finally {
     editInFlight = false;
-    pumpEdits();
+    // The last edit answered: a full preview held back for it (see requestPreview) is asked for now.
+    if (waitingEdits.size > 0) pumpEdits();
+    else requestPreview();
   }
 }
 
@@ -283,7 +285,8 @@ function buildSpinner(item) {
     if (drag && !drag.moved) sendEdit(item.id, "number", String(stepped(item, drag.start, drag.up ? 1 : -1)));
     drag = null;
     huewright.dragging = false;
-    requestPreview();  // the full preview, now the drag is over
+    dropDraft();
+    requestPreview();  // the full preview, now the drag is over (once the release's edit is answered)
   };
   spinner.addEventListener("pointerup", (event) => { if (drag) finish(event); });
   spinner.addEventListener("pointercancel", () => { drag = null; huewright.dragging = false; requestPreview(); });
@@ -584,6 +587,7 @@ async function readPixel(x, y) {
 
 // ---- the preview: one request at a time, always for the newest settings and the newest view of them ----
 let previewInFlight = false;
+let draftInFlight = null;  // the AbortController of a draft on its way, which a release drops
 const beforeCache = {key: null, image: null};  // the ungraded picture for the current region and viewer
 huewright.beforeCache = beforeCache;
 huewright.dragging = false;
@@ -607,9 +611,9 @@ function previewQuery(view, box) {
 // The query the preview on screen should answer, for tests that wait until it does.
 huewright.wantedQuery = () => previewQuery(huewright.view === "split" ? "graded" : huewright.view, stageBox());
 
-async function fetchPreview(query, draft) {
+async function fetchPreview(query, draft, signal) {
   const askedAt = performance.now();
-  const response = await fetch(`/api/preview?${query}${draft ? "&draft=1" : ""}`);
+  const response = await fetch(`/api/preview?${query}${draft ? "&draft=1" : ""}`, {signal});
   const answeredAt = performance.now();
   if (!response.ok) throw new Error(await response.text());
   const header = (name) => response.headers.get(name);
@@ -675,10 +679,15 @@ async function requestPreview() {
   const fresh = generation === huewright.shownGeneration && view === huewright.shownView && query === huewright.shownQuery &&
                 (draft || !huewright.shownDraft);
   if (fresh && !needsBefore) return;
+  // After a drag the full preview waits for the edits still on their way (the release sends one): asked before
+  // they arrive, the server would first shade the settings they replace, the slowest thing it does, and the edit
+  // would wait behind it. The last answer asks again.
+  if (!draft && huewright.shownDraft && huewright.editsPending()) return;
   previewInFlight = true;
   try {
     if (!fresh) {
-      const image = await fetchPreview(query, draft);
+      if (draft) draftInFlight = new AbortController();
+      const image = await fetchPreview(query, draft, draftInFlight?.signal);
       draw(image, beforeCache.key === beforeKey ? beforeCache.image : null);
       huewright.shownGeneration = image.generation;
       huewright.shownView = view;
@@ -690,7 +699,8 @@ async function requestPreview() {
         const latency = performance.now() - sentAt;
         huewright.latencies.push(latency);
         // Where the time went, for the README's figure.
-        huewright.timings.push({edit: huewright.editAnsweredAt, render: image.render, previewHeaders: image.answeredAt - image.askedAt,
+        huewright.timings.push({edit: huewright.editAnsweredAt, asked: image.askedAt - sentAt, render: image.render,
+                                previewHeaders: image.answeredAt - image.askedAt,
                                 previewBody: image.receivedAt - image.answeredAt, draw: performance.now() - image.receivedAt,
                                 total: latency});
         huewright.editSentAt.clear();
@@ -705,16 +715,26 @@ async function requestPreview() {
       if (view === "split") draw(huewright.shown, beforeCache.image);
     }
   } catch (error) {
-    say("preview failed: " + error.message);
-    // Not asked again until the settings or the view change.
-    huewright.shownGeneration = generation;
-    huewright.shownView = view;
-    huewright.shownQuery = query;
-    if (needsBefore) beforeCache.key = beforeKey;
+    // A draft the release dropped is no failure: the full preview is asked for below.
+    if (error.name !== "AbortError") {
+      say("preview failed: " + error.message);
+      // Not asked again until the settings or the view change.
+      huewright.shownGeneration = generation;
+      huewright.shownView = view;
+      huewright.shownQuery = query;
+      if (needsBefore) beforeCache.key = beforeKey;
+    }
   } finally {
     previewInFlight = false;
+    draftInFlight = null;
   }
   requestPreview();
+}
+
+// The drag is over: a draft still on its way would only be drawn to be replaced, so the full preview need not
+// wait for its transfer and drawing (the server has mostly shaded it already; a draft is small).
+function dropDraft() {
+  draftInFlight?.abort();
 }
 
 function setView(view) {
