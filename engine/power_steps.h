@@ -25,8 +25,8 @@ inline constexpr double kUnderflowExponent = -150.5;
 // the log's series stops at r^6, which leaves a relative error in log2 x below 2^-44.8 (at |r| = 2^-7, next to
 // 1, where the table's entry is 1 and log2 x is the series alone), and the exp's at f^4 (below 2^-49.5). The test
 // allows (|t| + 1) * 2^-44, twice that and more. Series this short send more pairs to the precise path than
-// ones good to 2^-51 would (about 1.6 in 100,000 of grade-like pairs against 1.1 in a million), and save a
-// fifth of the fast path's operations.
+// ones good to 2^-51 would (about 1.6 in 100,000 of grade-like pairs against 1.1 in a million), and take
+// six double operations a vector off the fast path.
 inline constexpr double kErrorPerUnitExponent = 0x1p-44;
 
 // log2(1 + r) for |r| < 2^-7, to a relative error below 2^-44.8. Estrin's scheme: the power's chain of

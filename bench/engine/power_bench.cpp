@@ -41,6 +41,19 @@ void Scalar(benchmark::State& state) {
 
 float LibraryPower(float x, float y) { return std::pow(x, y); }
 
+// One call's latency: each base waits for the previous result (times 0, added: a real dependency, as the
+// product of an infinity or a not-a-number with 0 is not 0), as the per-sample path's chain waits for its powers.
+template <float (*F)(float, float)>
+void ScalarChained(benchmark::State& state) {
+  const std::vector<float>& bases = Bases();
+  const float y = kExponents[state.range(0)];
+  float previous = 0.0f;
+  for (auto _ : state)
+    for (float x : bases) previous = F(x + previous * 0.0f, y);
+  benchmark::DoNotOptimize(previous);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBases));
+}
+
 void Lanes(benchmark::State& state, huewright::bench::LanePowerRow row, bool ours) {
   if (!row.runsHere) {
     state.SkipWithError("the processor lacks these instructions");
@@ -58,6 +71,8 @@ void Lanes(benchmark::State& state, huewright::bench::LanePowerRow row, bool our
 
 BENCHMARK(Scalar<LibraryPower>)->Name("LibraryPowf")->DenseRange(0, 3);
 BENCHMARK(Scalar<huewright::Power>)->Name("Power")->DenseRange(0, 3);
+BENCHMARK(ScalarChained<LibraryPower>)->Name("LibraryPowfChained")->DenseRange(0, 3);
+BENCHMARK(ScalarChained<huewright::Power>)->Name("PowerChained")->DenseRange(0, 3);
 BENCHMARK_CAPTURE(Lanes, LibraryBaseline, huewright::bench::BaselineLanePowerRow(), false)->DenseRange(0, 3);
 BENCHMARK_CAPTURE(Lanes, OursBaseline, huewright::bench::BaselineLanePowerRow(), true)->DenseRange(0, 3);
 BENCHMARK_CAPTURE(Lanes, LibraryAvx2, huewright::bench::Avx2LanePowerRow(), false)->DenseRange(0, 3);
