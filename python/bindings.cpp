@@ -10,7 +10,7 @@
 
 #include "python/grade.h"
 #include "tools/session/map_setup.h"
-#include "tools/render/parallel_shading.h"
+#include "tools/common/shading_pool.h"
 #include "tools/grade/presets.h"
 #include "tools/common/tool_error.h"
 

@@ -17,7 +17,7 @@
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/lut_command.h"
 #include "tools/editor/panel_json.h"
 #include "tools/images/image_submap.h"
 #include "tools/session/panel_session.h"

@@ -7,7 +7,7 @@
 
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/eval_command.h"
 #include "tools/cli/eval_protocol.h"
 #include "tools/cli/line_reader.h"
 #include "tools/session/map_setup.h"

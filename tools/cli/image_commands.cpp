@@ -3,7 +3,8 @@
 #include "tools/cli/image_commands_linked.h"
 #include "tools/images/lut_image_services.h"
 
-#include "tools/cli/commands.h"
+#include "tools/cli/info_command.h"
+#include "tools/cli/render_command.h"
 #include "tools/images/image_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "sdk/class_desc.h"
 #include "sdk/module_loader.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/info_command.h"
 #include "tools/images/image_library.h"
 #include "tools/common/json_writer.h"
 #include "tools/common/tool_error.h"

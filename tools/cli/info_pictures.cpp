@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/images/colour_spaces.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/info_command.h"
 #include "tools/images/image_files.h"
 #include "tools/common/json_writer.h"
 #include "tools/common/tool_error.h"

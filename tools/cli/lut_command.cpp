@@ -10,7 +10,7 @@
 #include "sdk/param_block.h"
 #include "sdk/stand_in_texmaps.h"
 #include "tools/common/atomic_output_file.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/lut_command.h"
 #include "tools/images/image_library.h"
 #include "tools/lut/lut_check.h"
 #include "tools/lut/lut_files.h"

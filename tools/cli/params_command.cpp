@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sdk/texmap.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/params_command.h"
 #include "tools/session/map_setup.h"
 #include "tools/cli/params_json.h"
 #include "tools/session/settings_file.h"

@@ -5,7 +5,7 @@
 #include "sdk/texmap.h"
 #include "tools/render/batch_render.h"
 #include "tools/images/colour_choice.h"
-#include "tools/cli/commands.h"
+#include "tools/cli/render_command.h"
 #include "tools/images/image_file_texmap.h"
 #include "tools/images/image_files.h"
 #include "tools/images/image_library_text.h"

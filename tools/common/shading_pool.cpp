@@ -1,7 +1,19 @@
 #include "tools/common/shading_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <exception>
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 struct ShadingPool::Call {
   const std::function<void(int)>* task = nullptr;

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// The processor cores this process may run on.
+int AvailableCores();
+
 class ShadingPool {
  public:
   // The process's pool, made on first use and never destroyed (threads may still wait in it at exit).

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "sdk/exclusive_file.h"
-#include "tools/cli/commands.h"
+#include "tools/editor/edit_command.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
 #include "tools/editor/editor_session.h"

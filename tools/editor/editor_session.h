@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "tools/images/colour_choice.h"
-#include "tools/cli/commands.h"
 #include "tools/editor/folder_files.h"
 #include "tools/editor/preview_picture.h"
 #include "tools/session/map_setup.h"

@@ -10,9 +10,9 @@
 #include <new>
 #include <vector>
 
+#include "tools/common/shading_pool.h"
 #include "tools/images/image_files.h"
 #include "tools/images/image_library_text.h"
-#include "tools/render/parallel_shading.h"
 #include "tools/grade/settings_text.h"
 #include "tools/common/tool_error.h"
 #include "tools/common/value_text.h"

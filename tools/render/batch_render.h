@@ -6,7 +6,7 @@
 
 #include "sdk/max_types.h"
 #include "tools/render/batch_plan.h"
-#include "tools/cli/commands.h"
+#include "tools/render/render_options.h"
 #include "tools/images/image_files.h"
 #include "tools/render/render_views.h"
 

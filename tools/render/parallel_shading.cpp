@@ -1,7 +1,5 @@
 #include "tools/render/parallel_shading.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,16 +11,6 @@
 #include "interfaces/batch_shading.h"
 #include "sdk/texmap.h"
 #include "tools/common/shading_pool.h"
-
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 namespace {
 

@@ -41,5 +41,3 @@ using RowDelivery = std::function<void(int firstRow, int rowCount, float* rgba)>
 ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int windowRows, const RowDelivery& deliver,
                                const ShadingProgress& progress = {});
 
-// The processor cores this process may run on.
-int AvailableCores();

@@ -5,10 +5,10 @@
 #include "sdk/texmap.h"
 #include "sdk/param_block.h"
 #include "tools/session/panel_session.h"
-#include "tools/render/parallel_shading.h"
 #include "tools/session/parameter_assignment.h"
 #include "tools/grade/presets.h"
 #include "tools/session/settings_file.h"
+#include "tools/common/shading_pool.h"
 #include "tools/common/tool_error.h"
 #include "tools/common/value_text.h"
 

@@ -3,10 +3,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "tools/cli/commands.h"
 #include "tools/grade/parameter_catalog.h"
 #include "tools/session/plugin_session.h"
+
+struct MapSetupOptions {
+  std::string modulePath;              // empty: PluginSession::DefaultModulePath()
+  std::string scenePath;               // --scene
+  std::vector<std::string> presets;    // --preset, applied before --settings
+  std::vector<std::string> settingsPaths;  // --settings FILE, grade files applied before --set
+  std::vector<std::string> sets;       // --set NAME=VALUE
+  std::string timeText = "0";          // --time, host ticks
+};
 
 struct PreparedMap {
   std::unique_ptr<PluginSession> session;
