@@ -132,7 +132,7 @@ TEST(EditorSession, AnUnwritableFolderAutosavesInTheUsersStateFolder) {
 }
 
 // A value edit of a control is its parameter's edit through the tool's one door: the parsers and checks of --set,
-// its refusal texts, and nothing changed by a refused edit.
+// its refusal texts, and nothing changed by a refused edit; a spinner holds a typed number to its range.
 TEST(EditorSession, ValueEditsTakeTheSameParsersAndRulesAsSet) {
   ScratchFolder scratch;
   EditorSession session(SettingsIn(scratch.Folder()));
@@ -145,7 +145,10 @@ TEST(EditorSession, ValueEditsTakeTheSameParsersAndRulesAsSet) {
     const char* shown;    // what the panel's state then holds
   } cases[] = {
       {kBlend, "number", " 0.25 ", "", "{\"id\":1006,\"value\":0.25,"},
-      {kBlend, "number", "1.5", "blend=1.5: out of range 0 to 1; give blend a number from 0 to 1", ""},
+      // A typed number beyond the spinner's range is held at its end, as the spinner holds it.
+      {kBlend, "number", "1.5", "", "{\"id\":1006,\"value\":1,"},
+      {kBlend, "number", "-3", "", "{\"id\":1006,\"value\":0,"},
+      {kBlend, "number", "inf", "blend=inf: not a finite number; ", ""},
       {kGlobalOperation, "list", "screen", "", "{\"id\":1004,\"selection\":1}"},
       {kGlobalOperation, "list", "9", "globalOperation=9: index out of range 0 to 8; give globalOperation an index", ""},
       {kLowTintSwatch, "color", "0,1,0,0.5", "", "{\"id\":1047,\"color\":[0,1,0,0.5]}"},

@@ -597,6 +597,26 @@ std::shared_ptr<const EditorSession::Picture> EditorSession::ReadPicture(const s
   return picture;
 }
 
+namespace {
+
+// A number typed into a spinner is held to the spinner's range by the spinner itself, as in the host's panels: the
+// edit is then that end of the range. Anything else goes on as typed, for the door to read and check.
+std::string HeldBySpinner(const ParameterInfo& parameter, const std::string& text) {
+  const ParamDef& def = *parameter.def;
+  const auto value = ParseFloat(TrimSpaces(text));
+  if (!def.hasRange || !value || !std::isfinite(*value)) return text;
+  if (parameter.kind == ParameterKind::integer) {
+    if (*value < static_cast<float>(def.rangeLowInt)) return std::to_string(def.rangeLowInt);
+    if (*value > static_cast<float>(def.rangeHighInt)) return std::to_string(def.rangeHighInt);
+    return text;
+  }
+  if (*value < def.rangeLowFloat) return FormatFloat9g(def.rangeLowFloat);
+  if (*value > def.rangeHighFloat) return FormatFloat9g(def.rangeHighFloat);
+  return text;
+}
+
+}  // namespace
+
 bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
   auto refuse = [why](const std::string& reason) {
     if (why != nullptr) *why = reason;
@@ -631,8 +651,8 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
                               parameter->kind == ParameterKind::integer;
     if (parameter == nullptr || (parameter->kind != kind && !integerField)) return refuse(otherControl);
     try {
-      EditParameter(prepared_.session->Block(), *parameter, edit.value, prepared_.time, panel_.get(),
-                    EditRoute::panelOnly);
+      const std::string text = edit.action == "number" ? HeldBySpinner(*parameter, edit.value) : edit.value;
+      EditParameter(prepared_.session->Block(), *parameter, text, prepared_.time, panel_.get(), EditRoute::panelOnly);
     } catch (const ToolError& error) {
       return refuse(error.what());
     }
