@@ -31,8 +31,8 @@ void Prismel::Init() {
   {
     // Starting values, not an edit: with animation on they would become keys, and every later edit a key too.
     AnimationSuspended plainValues;
-    for (std::size_t index = 0; index < huewright::kColourRows.size(); ++index) {
-      SetColorParameter(static_cast<int>(index), huewright::kColourRows[index]->startingColour, 0);
+    for (std::size_t index = 0; index < huewright::kColorRows.size(); ++index) {
+      SetColorParameter(static_cast<int>(index), huewright::kColorRows[index]->startingColor, 0);
     }
   }
   settings.map1Enabled = 1;
@@ -42,8 +42,8 @@ void Prismel::Init() {
 }
 
 void Prismel::SetColorParameter(int index, const huewright::Color& color, TimeValue t) {
-  const huewright::ParamRow& row = *huewright::kColourRows[static_cast<std::size_t>(index)];
-  settings.*row.colourField = color;
+  const huewright::ParamRow& row = *huewright::kColorRows[static_cast<std::size_t>(index)];
+  settings.*row.colorField = color;
   pblock->SetValue(row.id, t, huewright::ToHostColor(color), 0);
 }
 

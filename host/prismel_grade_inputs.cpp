@@ -47,7 +47,7 @@ InputRows InputOfSource(std::int32_t source) {
   }
 }
 
-enum class Reads { Nothing, BackgroundColour, SourceColour, SourceAlpha };
+enum class Reads { Nothing, BackgroundColor, SourceColor, SourceAlpha };
 
 Reads WhatOperationReads(std::int32_t operation) {
   switch (operation) {
@@ -57,12 +57,12 @@ Reads WhatOperationReads(std::int32_t operation) {
     case static_cast<std::int32_t>(ChannelOp::Hue):
     case static_cast<std::int32_t>(ChannelOp::Luminance):
     case static_cast<std::int32_t>(ChannelOp::Value):
-    case static_cast<std::int32_t>(ChannelOp::Saturation): return Reads::SourceColour;
+    case static_cast<std::int32_t>(ChannelOp::Saturation): return Reads::SourceColor;
     case static_cast<std::int32_t>(ChannelOp::Alpha): return Reads::SourceAlpha;
     case static_cast<std::int32_t>(ChannelOp::Black):
     case static_cast<std::int32_t>(ChannelOp::White):
     case static_cast<std::int32_t>(ChannelOp::MidGrey): return Reads::Nothing;
-    default: return Reads::BackgroundColour;  // pass-through, and an operation outside the list acts as one
+    default: return Reads::BackgroundColor;  // pass-through, and an operation outside the list acts as one
   }
 }
 
@@ -77,7 +77,7 @@ huewright::ChannelRead Prismel::ChannelReadAt(int channel, int t) {
   const ChannelRows& rows = kChannelRows[static_cast<std::size_t>(channel)];
   const Reads reads = WhatOperationReads(values.*rows.operation->intField);
   if (reads == Reads::Nothing) return {};
-  const InputRows input = reads == Reads::BackgroundColour
+  const InputRows input = reads == Reads::BackgroundColor
                               ? InputOfSource(static_cast<std::int32_t>(ChannelSource::Background))
                               : InputOfSource(values.*rows.source->intField);
   const int slot = input.subMap->subMapSlot;

@@ -17,9 +17,9 @@ ParamDef DefOf(const ParamRow& row, PBAccessor* accessor) {
   def.localNameStringId = row.nameString;
   def.accessor = row.accessor != AccessorUse::None ? accessor : nullptr;
   switch (row.kind) {
-    case ParamKind::Colour:
+    case ParamKind::Color:
       def.type = TYPE_RGBA;
-      def.defaultColor = ToHostColor(row.defaultColour);
+      def.defaultColor = ToHostColor(row.defaultColor);
       def.controlType = TYPE_COLORSWATCH;
       def.controlIds = {row.controls[0]};
       break;

@@ -22,7 +22,7 @@ inline constexpr const char* kPrismelBlockInternalName = "parameters";
 inline constexpr int kPrismelBlockFlags = P_AUTO_CONSTRUCT | P_AUTO_UI;
 
 enum class ParamKind {
-  Colour,  // a colour swatch; animatable or not
+  Color,  // a colour swatch; animatable or not
   Map,     // a sub-map slot, held by the map as its own reference
   Bool,    // a check box
   List,    // a drop-down list; the stored value is the item's index
@@ -49,16 +49,16 @@ struct ParamRow {
   // The block's default, in the member of the row's kind (bools and lists in defaultInt).
   float defaultFloat = 0.0f;
   int defaultInt = 0;
-  Color defaultColour{};
+  Color defaultColor{};
   // A colour's starting value, which the map writes over the default whenever it is built or reset.
-  Color startingColour{};
+  Color startingColor{};
   float low = 0.0f, high = 0.0f;
   std::span<const int> items{};
   // The map's reference number and sub-map slot of a map or output row.
   int refNumber = -1;
   int subMapSlot = -1;
   // Where the update puts the value, by kind: colours, bools and lists, floats. Map and output rows have none.
-  Color ShadingParams::*colourField = nullptr;
+  Color ShadingParams::*colorField = nullptr;
   std::int32_t ShadingParams::*intField = nullptr;
   float ShadingParams::*floatField = nullptr;
 };
@@ -92,14 +92,14 @@ constexpr ParamRow Row(ParamID id, const char* name, ParamKind kind, int nameStr
   return row;
 }
 
-constexpr ParamRow ColourRow(ParamID id, const char* name, Color ShadingParams::*field, bool animatable,
+constexpr ParamRow ColorRow(ParamID id, const char* name, Color ShadingParams::*field, bool animatable,
                              int nameString, Color byDefault, Color starting, int swatch, AccessorUse accessor) {
-  ParamRow row = Row(id, name, ParamKind::Colour, nameString, accessor);
+  ParamRow row = Row(id, name, ParamKind::Color, nameString, accessor);
   row.animatable = animatable;
   row.controls = {swatch, 0};
-  row.defaultColour = byDefault;
-  row.startingColour = starting;
-  row.colourField = field;
+  row.defaultColor = byDefault;
+  row.startingColor = starting;
+  row.colorField = field;
   return row;
 }
 
@@ -152,9 +152,9 @@ using S = ShadingParams;
 
 // clang-format off
 inline constexpr std::array<ParamRow, 50> kRows{{
-    ColourRow(0, "color1", &S::color1, true, IDS_COLOR1, kBlack, {1.0f, 0.0f, 0.0f}, IDC_COLOR1_SWATCH, kNone),
-    ColourRow(1, "color2", &S::color2, true, IDS_COLOR2, kGrey, {0.0f, 1.0f, 0.0f}, IDC_COLOR2_SWATCH, kNone),
-    ColourRow(2, "color3", &S::color3, true, IDS_COLOR3, kGrey, {0.0f, 0.0f, 1.0f}, IDC_COLOR3_SWATCH, kNone),
+    ColorRow(0, "color1", &S::color1, true, IDS_COLOR1, kBlack, {1.0f, 0.0f, 0.0f}, IDC_COLOR1_SWATCH, kNone),
+    ColorRow(1, "color2", &S::color2, true, IDS_COLOR2, kGrey, {0.0f, 1.0f, 0.0f}, IDC_COLOR2_SWATCH, kNone),
+    ColorRow(2, "color3", &S::color3, true, IDS_COLOR3, kGrey, {0.0f, 0.0f, 1.0f}, IDC_COLOR3_SWATCH, kNone),
     MapRow(3, "map1", IDS_MAP1, 0, IDC_MAP1_BUTTON),
     MapRow(4, "map2", IDS_MAP2, 1, IDC_MAP2_BUTTON),
     MapRow(5, "map3", IDS_MAP3, 2, IDC_MAP3_BUTTON),
@@ -175,20 +175,20 @@ inline constexpr std::array<ParamRow, 50> kRows{{
     ListRow(20, "alphaSource", &S::alphaSource, IDS_ALPHA_SOURCE, 0, kSourceItems, IDC_ALPHA_SOURCE_LIST, kSeen),
     FloatRow(21, "hueOffsetMaster", &S::hueOffsetMaster, IDS_HUE_OFFSET_MASTER, 0.0f, -1.0f, 1.0f, IDC_HUE_OFFSET_MASTER_EDIT, IDC_HUE_OFFSET_MASTER_SPIN, kNone),
     FloatRow(22, "satMultMaster", &S::satMultMaster, IDS_SAT_MULT_MASTER, 1.0f, 0.0f, 100.0f, IDC_SAT_MULT_MASTER_EDIT, IDC_SAT_MULT_MASTER_SPIN, kNone),
-    ColourRow(23, "masterTint", &S::masterTint, false, IDS_MASTER_TINT, kBlack, kWhite, IDC_MASTER_TINT_SWATCH, kSeen),
+    ColorRow(23, "masterTint", &S::masterTint, false, IDS_MASTER_TINT, kBlack, kWhite, IDC_MASTER_TINT_SWATCH, kSeen),
     FloatRow(24, "masterTintValue", &S::masterTintValue, IDS_MASTER_TINT_VALUE, 0.0f, 0.0f, 1.0f, IDC_MASTER_TINT_VALUE_EDIT, IDC_MASTER_TINT_VALUE_SPIN, kSeen),
     FloatRow(25, "masterTintStrength", &S::masterTintStrength, IDS_MASTER_TINT_STRENGTH, 0.0f, 0.0f, 1.0f, IDC_MASTER_TINT_STRENGTH_EDIT, IDC_MASTER_TINT_STRENGTH_SPIN, kSeen),
-    ColourRow(26, "lowTint", &S::lowTint, false, IDS_LOW_TINT, kBlack, kWhite, IDC_LOW_TINT_SWATCH, kSeen),
+    ColorRow(26, "lowTint", &S::lowTint, false, IDS_LOW_TINT, kBlack, kWhite, IDC_LOW_TINT_SWATCH, kSeen),
     FloatRow(27, "lowTintValue", &S::lowTintValue, IDS_LOW_TINT_VALUE, 0.0f, 0.0f, 1.0f, IDC_LOW_TINT_VALUE_EDIT, IDC_LOW_TINT_VALUE_SPIN, kSeen),
     FloatRow(28, "lowTintStrength", &S::lowTintStrength, IDS_LOW_TINT_STRENGTH, 0.0f, 0.0f, 1.0f, IDC_LOW_TINT_STRENGTH_EDIT, IDC_LOW_TINT_STRENGTH_SPIN, kSeen),
     FloatRow(35, "lowHueValue", &S::lowHueValue, IDS_LOW_HUE_VALUE, 0.0f, -1.0f, 1.0f, IDC_LOW_HUE_VALUE_EDIT, IDC_LOW_HUE_VALUE_SPIN, kSeen),
     FloatRow(36, "lowSatValue", &S::lowSatValue, IDS_LOW_SAT_VALUE, 1.0f, 0.0f, 100.0f, IDC_LOW_SAT_VALUE_EDIT, IDC_LOW_SAT_VALUE_SPIN, kSeen),
-    ColourRow(29, "midTint", &S::midTint, false, IDS_MID_TINT, kBlack, kWhite, IDC_MID_TINT_SWATCH, kSeen),
+    ColorRow(29, "midTint", &S::midTint, false, IDS_MID_TINT, kBlack, kWhite, IDC_MID_TINT_SWATCH, kSeen),
     FloatRow(30, "midTintValue", &S::midTintValue, IDS_MID_TINT_VALUE, 0.0f, 0.0f, 1.0f, IDC_MID_TINT_VALUE_EDIT, IDC_MID_TINT_VALUE_SPIN, kSeen),
     FloatRow(31, "midTintStrength", &S::midTintStrength, IDS_MID_TINT_STRENGTH, 0.0f, 0.0f, 1.0f, IDC_MID_TINT_STRENGTH_EDIT, IDC_MID_TINT_STRENGTH_SPIN, kSeen),
     FloatRow(37, "midHueValue", &S::midHueValue, IDS_MID_HUE_VALUE, 0.0f, -1.0f, 1.0f, IDC_MID_HUE_VALUE_EDIT, IDC_MID_HUE_VALUE_SPIN, kSeen),
     FloatRow(38, "midSatValue", &S::midSatValue, IDS_MID_SAT_VALUE, 1.0f, 0.0f, 100.0f, IDC_MID_SAT_VALUE_EDIT, IDC_MID_SAT_VALUE_SPIN, kSeen),
-    ColourRow(32, "highlightTint", &S::highlightTint, false, IDS_HIGHLIGHT_TINT, kBlack, kWhite, IDC_HIGHLIGHT_TINT_SWATCH, kSeen),
+    ColorRow(32, "highlightTint", &S::highlightTint, false, IDS_HIGHLIGHT_TINT, kBlack, kWhite, IDC_HIGHLIGHT_TINT_SWATCH, kSeen),
     FloatRow(33, "highlightTintValue", &S::highlightTintValue, IDS_HIGHLIGHT_TINT_VALUE, 0.0f, 0.0f, 1.0f, IDC_HIGHLIGHT_TINT_VALUE_EDIT, IDC_HIGHLIGHT_TINT_VALUE_SPIN, kSeen),
     FloatRow(34, "highlightTintStrength", &S::highlightTintStrength, IDS_HIGHLIGHT_TINT_STRENGTH, 0.0f, 0.0f, 1.0f, IDC_HIGHLIGHT_TINT_STRENGTH_EDIT, IDC_HIGHLIGHT_TINT_STRENGTH_SPIN, kSeen),
     FloatRow(39, "highlightHueValue", &S::highlightHueValue, IDS_HIGHLIGHT_HUE_VALUE, 0.0f, -1.0f, 1.0f, IDC_HIGHLIGHT_HUE_VALUE_EDIT, IDC_HIGHLIGHT_HUE_VALUE_SPIN, kSeen),
@@ -247,19 +247,19 @@ constexpr const ParamRow* RowWithId(ParamID id) {
 }
 
 // Colour indices 0..6 of the map's SetColorParameter: the colour rows in table order (inputs, then the four tints).
-inline constexpr std::size_t kColourCount = 7;
-constexpr std::array<const ParamRow*, kColourCount> ColourRows() {
-  std::array<const ParamRow*, kColourCount> rows{};
+inline constexpr std::size_t kColorCount = 7;
+constexpr std::array<const ParamRow*, kColorCount> ColorRows() {
+  std::array<const ParamRow*, kColorCount> rows{};
   std::size_t n = 0;
   for (const ParamRow& row : kPrismelParams) {
-    if (row.kind != ParamKind::Colour) continue;
+    if (row.kind != ParamKind::Color) continue;
     if (n == rows.size()) throw "more colour rows than colour indices";
     rows[n++] = &row;
   }
   if (n != rows.size()) throw "fewer colour rows than colour indices";
   return rows;
 }
-inline constexpr std::array<const ParamRow*, kColourCount> kColourRows = ColourRows();
+inline constexpr std::array<const ParamRow*, kColorCount> kColorRows = ColorRows();
 
 // The parameter that shows sub-map slot i.
 constexpr ParamID SubMapParam(int slot) {
@@ -274,7 +274,7 @@ constexpr ShadingParams InitialShadingParams() {
   ShadingParams settings{};
   for (const ParamRow& row : kPrismelParams) {
     switch (row.kind) {
-      case ParamKind::Colour: settings.*row.colourField = row.startingColour; break;
+      case ParamKind::Color: settings.*row.colorField = row.startingColor; break;
       case ParamKind::Bool:
       case ParamKind::List: settings.*row.intField = row.defaultInt; break;
       case ParamKind::Float: settings.*row.floatField = row.defaultFloat; break;
@@ -296,14 +296,14 @@ constexpr bool NamesAreUnique() {
   return true;
 }
 
-constexpr bool SameColour(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+constexpr bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 // The engine's own initial record (its neutral settings for tests and benchmarks) must be the map's.
 constexpr bool RecordStartsAsTheRowsSay() {
   const ShadingParams fromRows = InitialShadingParams();
   const ShadingParams declared{};
   for (const ParamRow& row : kPrismelParams) {
-    if (row.colourField != nullptr && !SameColour(fromRows.*row.colourField, declared.*row.colourField)) return false;
+    if (row.colorField != nullptr && !SameColor(fromRows.*row.colorField, declared.*row.colorField)) return false;
     if (row.intField != nullptr && fromRows.*row.intField != declared.*row.intField) return false;
     if (row.floatField != nullptr && !(fromRows.*row.floatField == declared.*row.floatField)) return false;
   }

@@ -9,11 +9,11 @@ namespace huewright {
 void ReadShadingParams(IParamBlock2& block, TimeValue t, ShadingParams& settings, Interval& validity) {
   for (const ParamRow& row : kPrismelParams) {
     switch (row.kind) {
-      case ParamKind::Colour: {
-        ::Color value = ToHostColor(settings.*row.colourField);
+      case ParamKind::Color: {
+        ::Color value = ToHostColor(settings.*row.colorField);
         block.GetValue(row.id, t, value, validity, 0);
         value.ClampMinMax();
-        settings.*row.colourField = ToEngineColor(value);
+        settings.*row.colorField = ToEngineColor(value);
         break;
       }
       case ParamKind::Bool: {

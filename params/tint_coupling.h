@@ -17,7 +17,7 @@ enum class TintRow { Master, Shadows, Midtones, Highlights };
 
 struct TintRowControls {
   TintRow row;
-  ParamID colourParam;
+  ParamID colorParam;
   int swatch;
   ParamID valueParam;
   int valueSpinner;
@@ -26,11 +26,11 @@ struct TintRowControls {
 };
 
 // A row's parameters and controls, found by the parameters' internal names.
-consteval TintRowControls TintRowOf(TintRow row, std::string_view colour, std::string_view value,
+consteval TintRowControls TintRowOf(TintRow row, std::string_view color, std::string_view value,
                                     std::string_view strength) {
   return {row,
-          RowNamed(colour).id,
-          RowNamed(colour).controls[0],
+          RowNamed(color).id,
+          RowNamed(color).controls[0],
           RowNamed(value).id,
           RowNamed(value).controls[1],
           RowNamed(strength).id,

@@ -135,7 +135,7 @@ StridedPicture PictureOf(const py::array& array, const char* role) {
 }
 
 // N colours as a one-row picture.
-StridedPicture ColoursOf(const py::array& array, const char* role) {
+StridedPicture ColorsOf(const py::array& array, const char* role) {
   if (array.ndim() != 2 || (array.shape(1) != 3 && array.shape(1) != 4)) {
     throw BadArgument(std::string(role) + " has shape " + ShapeText(array) + ", not (N, 3 or 4)",
                       "give one colour a row, r g b or r g b a");
@@ -207,27 +207,27 @@ py::array Evaluate(Grade& grade, const py::object& background, const py::object&
                    const py::object& foregroundB, const py::object& threads) {
   const int threadCount = ThreadCount(threads);
   const py::array bg = FloatArray(background, "colours", true);
-  const StridedPicture bgColours = ColoursOf(bg, "colours");
+  const StridedPicture bgColors = ColorsOf(bg, "colours");
   py::array fg, fgB;
-  StridedPicture fgColours, fgBColours;
-  auto other = [&](const py::object& given, py::array& array, StridedPicture& colours, const char* role) {
+  StridedPicture fgColors, fgBColors;
+  auto other = [&](const py::object& given, py::array& array, StridedPicture& colors, const char* role) {
     if (given.is_none()) return;
     array = FloatArray(given, role, true);
-    colours = ColoursOf(array, role);
-    if (colours.width != bgColours.width) {
-      throw BadArgument(std::string(role) + " has " + std::to_string(colours.width) + " colours, colours " +
-                            std::to_string(bgColours.width),
+    colors = ColorsOf(array, role);
+    if (colors.width != bgColors.width) {
+      throw BadArgument(std::string(role) + " has " + std::to_string(colors.width) + " colours, colours " +
+                            std::to_string(bgColors.width),
                         "give as many foreground colours as background colours");
     }
   };
-  other(foreground, fg, fgColours, "foreground");
-  other(foregroundB, fgB, fgBColours, "foreground_b");
-  py::array_t<float> result({static_cast<py::ssize_t>(bgColours.width), py::ssize_t{4}});
+  other(foreground, fg, fgColors, "foreground");
+  other(foregroundB, fgB, fgBColors, "foreground_b");
+  py::array_t<float> result({static_cast<py::ssize_t>(bgColors.width), py::ssize_t{4}});
   float* out = result.mutable_data();
   {
     py::gil_scoped_release release;
-    grade.Evaluate(bgColours, foreground.is_none() ? nullptr : &fgColours,
-                   foregroundB.is_none() ? nullptr : &fgBColours, out, threadCount);
+    grade.Evaluate(bgColors, foreground.is_none() ? nullptr : &fgColors,
+                   foregroundB.is_none() ? nullptr : &fgBColors, out, threadCount);
   }
   return result;
 }
@@ -414,8 +414,8 @@ kind: "ranges" (shadow, midtone and highlight weights in blue, green and red), "
 split, 0 to 1 across, default 0.5), "difference" (|graded - ungraded| times difference_scale, default 4), or
 "graded". Other arguments as for apply.)")
       .def("eval",
-           [](Grade& grade, const py::object& colours, const py::object& foreground, const py::object& foregroundB,
-              const py::object& threads) { return Evaluate(grade, colours, foreground, foregroundB, threads); },
+           [](Grade& grade, const py::object& colors, const py::object& foreground, const py::object& foregroundB,
+              const py::object& threads) { return Evaluate(grade, colors, foreground, foregroundB, threads); },
            py::arg("colours"), py::arg("foreground") = py::none(), py::arg("foreground_b") = py::none(),
            py::kw_only(), py::arg("threads") = py::none(),
            R"(The map's colour for each background colour, as `huewright eval` answers.

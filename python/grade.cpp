@@ -134,7 +134,7 @@ ParameterValue TypedValue(IParamBlock2& block, const ParameterInfo& parameter, T
       block.GetValue(parameter.id, t, value, valid);
       return value != 0;
     }
-    case ParameterKind::colour: {
+    case ParameterKind::color: {
       Color value;
       block.GetValue(parameter.id, t, value, valid);
       return std::vector<double>{value.r, value.g, value.b};

@@ -27,7 +27,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-TEST(Eval, GivesTheMapsColoursThroughEveryKindOfStage) {
+TEST(Eval, GivesTheMapsColorsThroughEveryKindOfStage) {
   struct Case {
     const char* what;
     std::vector<std::string> sets;
@@ -100,7 +100,7 @@ TEST(Eval, SkipsCommentsAndBlankLinesAndKeepsOrderOverManyBlocks) {
   }
 }
 
-TEST(Eval, DisabledInputsAreTheirConstantColourWithAlphaOne) {
+TEST(Eval, DisabledInputsAreTheirConstantColorWithAlphaOne) {
   // The background sample is ignored when map1Enabled is 0: the result is that of a sample equal to color1, alpha 1.
   const ToolRun disabled = Eval({"map1Enabled=0", "color1=0.2,0.4,0.6", "satMultMaster=1.5"},
                                 "9 9 9 0.1  0 0 0 1  0 0 0 1\n");
@@ -110,7 +110,7 @@ TEST(Eval, DisabledInputsAreTheirConstantColourWithAlphaOne) {
   EXPECT_NE(disabled.out, "") << "no result";
 }
 
-TEST(Eval, SubMapColoursArriveUnclampedWithTheirAlpha) {
+TEST(Eval, SubMapColorsArriveUnclampedWithTheirAlpha) {
   // Add of the background to itself doubles every component that passes through the stages untouched.
   const ToolRun run = Eval({"globalOperation=Add", "alphaOperation=Alpha"},
                            "2 -1 0.5 0.3  0 0 0 1  0 0 0 1\n");

@@ -146,7 +146,7 @@ TEST(StreamingEval, AMalformedLineEndsTheSessionAfterTheAnswersBeforeIt) {
   EXPECT_EQ(tool.Wait(), 4);
 }
 
-TEST(StreamingEval, OneColourALineIsShadedOnTheMainThreadAlone) {
+TEST(StreamingEval, OneColorALineIsShadedOnTheMainThreadAlone) {
   CoProcess tool({"eval", "--threads", "8", "--preset", "demo"});
   for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(tool.Write("0.5 0.25 0.125 1  0 0 0 1  0 0 0 1\n"));

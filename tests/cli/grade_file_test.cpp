@@ -64,7 +64,7 @@ TEST(SettingsText, NamesTheFirstBadLineAndKeepsNothing) {
   EXPECT_NE(withNul.problem.find("NUL"), std::string::npos) << withNul.problem;
 }
 
-TEST(GradeFile, WrittenSettingsReadBackToTheSameMapAndColours) {
+TEST(GradeFile, WrittenSettingsReadBackToTheSameMapAndColors) {
   ScratchFolder folder;
   const std::string grade = folder.Path("shot.grade");
   const ToolRun written = RunTool({"params", "--preset", "demo", "--set", "globalOperation=Multiply", "--set",

@@ -93,7 +93,7 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
   }
 }
 
-TEST(ImageOptions, WindowsCompressionMetadataAndTheColourSpaceTagCarryOver) {
+TEST(ImageOptions, WindowsCompressionMetadataAndTheColorSpaceTagCarryOver) {
   ScratchFolder folder;
   OIIO::ImageSpec spec(257, 131, 4, OIIO::TypeDesc::HALF);
   spec.x = 10;

@@ -71,7 +71,7 @@ std::vector<float> MapInputs(const RoundTrip& trip, const StoredPicture& picture
 }
 
 // What eval gives for each straight RGBA background colour under the grade.
-std::vector<float> EvalColours(const std::vector<float>& backgrounds) {
+std::vector<float> EvalColors(const std::vector<float>& backgrounds) {
   std::string samples;
   for (std::size_t i = 0; i < backgrounds.size(); i += 4) {
     for (int c = 0; c < 4; ++c) samples += FormatFloat9g(backgrounds[i + static_cast<std::size_t>(c)]) + " ";
@@ -81,11 +81,11 @@ std::vector<float> EvalColours(const std::vector<float>& backgrounds) {
   arguments.insert(arguments.end(), kGrade.begin(), kGrade.end());
   const ToolRun eval = RunTool(arguments, samples);
   EXPECT_EQ(eval.exitStatus, 0) << eval.err;
-  std::vector<float> colours;
+  std::vector<float> colors;
   std::istringstream lines(eval.out);
-  for (std::string word; lines >> word;) colours.push_back(ParseFloat(word).value_or(-999.0f));
-  EXPECT_EQ(colours.size(), backgrounds.size());
-  return colours;
+  for (std::string word; lines >> word;) colors.push_back(ParseFloat(word).value_or(-999.0f));
+  EXPECT_EQ(colors.size(), backgrounds.size());
+  return colors;
 }
 
 // A straight colour as the output format stores it.
@@ -113,7 +113,7 @@ std::string InputPath(const ScratchFolder& folder, const RoundTrip& trip) {
 
 }  // namespace
 
-TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
+TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColors) {
   using OIIO::TypeDesc;
   const std::vector<std::string> rgb = {"R", "G", "B"}, rgba = {"R", "G", "B", "A"};
   const RoundTrip trips[] = {
@@ -181,26 +181,26 @@ TEST(ImageRoundTrip, EachOutputKeepsTheInputsTraitsAndHoldsTheMapsColours) {
     }
 
     const std::vector<float> inputs = MapInputs(trip, source);
-    const std::vector<float> expected = EvalColours(inputs);
+    const std::vector<float> expected = EvalColors(inputs);
     ASSERT_EQ(output.values.size() / static_cast<std::size_t>(trip.outputChannels), expected.size() / 4);
     bool anyChanged = false;
     for (std::size_t pixel = 0; pixel < expected.size() / 4; ++pixel) {
-      const float* colour = &expected[pixel * 4];
-      const float alpha = trip.outputChannels == 4 ? colour[3] : 1.0f;
+      const float* color = &expected[pixel * 4];
+      const float alpha = trip.outputChannels == 4 ? color[3] : 1.0f;
       for (int c = 0; c < trip.outputChannels; ++c) {
-        float value = colour[c];
+        float value = color[c];
         if (c < 3 && !trip.outputStraight && trip.outputChannels == 4 && alpha != 0.0f) value *= alpha;
         const float stored =
             output.values[pixel * static_cast<std::size_t>(trip.outputChannels) + static_cast<std::size_t>(c)];
         ASSERT_EQ(stored, Stored(value, trip.outputFormat)) << "pixel " << pixel << " channel " << c;
-        anyChanged = anyChanged || colour[c] != inputs[pixel * 4 + static_cast<std::size_t>(c)];
+        anyChanged = anyChanged || color[c] != inputs[pixel * 4 + static_cast<std::size_t>(c)];
       }
     }
     EXPECT_TRUE(anyChanged) << "the grade changed nothing: a lost grade would pass unseen";
   }
 }
 
-TEST(ImageRoundTrip, PremultipliedColourIsStraightForTheMapAndForPng) {
+TEST(ImageRoundTrip, PremultipliedColorIsStraightForTheMapAndForPng) {
   // 0.2, 0.1, 0.05 at alpha 0.25 is the straight colour 0.8, 0.4, 0.2.
   ScratchFolder folder;
   OIIO::ImageSpec spec(1, 1, 4, OIIO::TypeDesc::FLOAT);

@@ -110,10 +110,10 @@ TEST(LutAccuracy, TheFiguresPrintedAreTheFilesOwn) {
     const std::string path = folder.Path(std::string("strong33.") + format);
     const std::string json = WriteLut(kStrongGrade, path, {"--size", "33"});
     std::mt19937 random(3u);
-    std::vector<float> colours(3 * 60000);
-    for (float& value : colours) value = static_cast<float>(random() % 1000001) / 1000000.0f;
-    const std::vector<float> expected = EvalBackgrounds(kStrongGrade, colours);
-    std::vector<float> applied = colours;
+    std::vector<float> colors(3 * 60000);
+    for (float& value : colors) value = static_cast<float>(random() % 1000001) / 1000000.0f;
+    const std::vector<float> expected = EvalBackgrounds(kStrongGrade, colors);
+    std::vector<float> applied = colors;
     ApplyWithOpenColorIO({path}, applied);
     const CodeDifferences measured = DifferenceInCodes(applied, expected);
     Report(format, measured);

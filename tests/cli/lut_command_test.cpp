@@ -29,7 +29,7 @@ class LutRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 // At the lattice points a reader's interpolation has nothing to do, so any difference is the file's fault: digits
 // lost, the lattice in the wrong order, the domain or a shaper misread, the lattice sampled where the shaper does
 // not lead.
-TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColoursAtTheLatticePoints) {
+TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColorsAtTheLatticePoints) {
   const RoundTripCase& c = GetParam();
   ScratchFolder folder;
   const std::string path = folder.Path(c.file);

@@ -35,10 +35,10 @@ SampledLut ExactLattice(int size, const Grade& grade) {
 
 SampledLut Fitted(const SampledLut& exact, const Grade& grade, int threads) {
   SampledLut lut = exact;
-  const std::vector<float> colours = FitColours(lut, 16);
-  std::vector<float> expected(colours.size());
-  for (std::size_t i = 0; i < colours.size(); i += 3) grade(colours.data() + i, expected.data() + i);
-  FitLattice(lut, LutInterpolation::tetrahedral, colours, expected, threads);
+  const std::vector<float> colors = FitColors(lut, 16);
+  std::vector<float> expected(colors.size());
+  for (std::size_t i = 0; i < colors.size(); i += 3) grade(colors.data() + i, expected.data() + i);
+  FitLattice(lut, LutInterpolation::tetrahedral, colors, expected, threads);
   return lut;
 }
 

@@ -33,7 +33,7 @@ std::string Text(float value) { return FormatFloat9g(value); }
 
 }  // namespace
 
-TEST(Render, EveryPixelIsTheMapsColourForThatPixelsInputs) {
+TEST(Render, EveryPixelIsTheMapsColorForThatPixelsInputs) {
   ScratchFolder folder;
   // A background with values outside 0..1, and a one-pixel foreground of another size: every pixel samples it.
   const int width = 13, height = 7;
@@ -82,10 +82,10 @@ TEST(Render, EveryPixelIsTheMapsColourForThatPixelsInputs) {
   std::istringstream lines(eval.out);
   bool anyChanged = false;
   for (std::size_t i = 0; i < rendered.size(); i += 4) {
-    float colour[4] = {};
-    ASSERT_TRUE(lines >> colour[0] >> colour[1] >> colour[2] >> colour[3]) << "eval gave too few lines";
-    const std::string expected = Text(colour[0] * colour[3]) + " " + Text(colour[1] * colour[3]) + " " +
-                                 Text(colour[2] * colour[3]) + " " + Text(colour[3]);
+    float color[4] = {};
+    ASSERT_TRUE(lines >> color[0] >> color[1] >> color[2] >> color[3]) << "eval gave too few lines";
+    const std::string expected = Text(color[0] * color[3]) + " " + Text(color[1] * color[3]) + " " +
+                                 Text(color[2] * color[3]) + " " + Text(color[3]);
     const std::string actual = Text(rendered[i]) + " " + Text(rendered[i + 1]) + " " + Text(rendered[i + 2]) + " " +
                                Text(rendered[i + 3]);
     ASSERT_EQ(actual, expected) << "pixel " << (i / 4) % width << "," << (i / 4) / width;

@@ -10,11 +10,11 @@
 namespace {
 
 // A background of the given float RGB pixels in one row, alpha 1, as an EXR file.
-void WriteBackground(const std::string& path, const std::vector<std::array<float, 3>>& colours) {
+void WriteBackground(const std::string& path, const std::vector<std::array<float, 3>>& colors) {
   RgbaImage image;
-  image.width = static_cast<int>(colours.size());
+  image.width = static_cast<int>(colors.size());
   image.height = 1;
-  for (const auto& c : colours) image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 1.0f});
+  for (const auto& c : colors) image.pixels.insert(image.pixels.end(), {c[0], c[1], c[2], 1.0f});
   ImageFileWriter writer(path, SampleDepth::float32);
   writer.Write(image);
 }
@@ -78,16 +78,16 @@ TEST_F(RenderViews, DifferenceIsTheScaledAbsoluteDifference) {
 // default range shape's table), taken after the global operation and before the levels.
 TEST_F(RenderViews, RangesShowTheRangeWeightsOfEachPixel) {
   struct Case {
-    std::array<float, 3> colour;
+    std::array<float, 3> color;
     float shadows, midtones, highlights;
   };
   const Case cases[] = {{{0.0f, 0.0f, 0.0f}, 1, 0.001f, 0},       {{0.5f, 0.0f, 0.0f}, 0.5f, 0.5f, 0},
                         {{0.5f, 0.5f, 0.5f}, 0, 0.999f, 0},       {{1.0f, 0.5f, 0.5f}, 0, 0.5f, 0.5f},
                         {{1.0f, 1.0f, 1.0f}, 0, 0.001f, 1},       {{-0.5f, -0.5f, -0.5f}, 1, 0.001f, 0},
                         {{0.1f, 0.3f, 0.4f}, 0.5f, 0.5f, 0}};
-  std::vector<std::array<float, 3>> colours;
-  for (const Case& c : cases) colours.push_back(c.colour);
-  WriteBackground(background, colours);
+  std::vector<std::array<float, 3>> colors;
+  for (const Case& c : cases) colors.push_back(c.color);
+  WriteBackground(background, colors);
   for (const bool inverted : {false, true}) {
     // Invert + Copy turns lightness L into 1 - L, so the shadows and highlights swap; the levels change nothing.
     std::vector<std::string> options = {"--background", background, "--view", "ranges", "--set", "inputGamma=3"};

@@ -194,7 +194,7 @@ TEST_F(EditorAnimationTest, ASavedSceneReloadsWithTheSameAnimation) {
 
 // The editor grades in linear and shows sRGB; the LUT it exports, applied to the background's own values, gives
 // the preview's values within the LUT's error, which it cannot without the conversions.
-TEST(EditorLutExport, TheLutBakesTheEditorsColourSpaces) {
+TEST(EditorLutExport, TheLutBakesTheEditorsColorSpaces) {
   ScratchFolder scratch;
   const fs::path folder = scratch.Folder();
   constexpr int kSide = 16;
@@ -226,8 +226,8 @@ TEST(EditorLutExport, TheLutBakesTheEditorsColourSpaces) {
     gradeAlone = gradedValues(plain);
     EXPECT_EQ(plain.SceneOmissionsNote("grade.hws"), "");
   }
-  settings.colourSpaceIn = "linear";
-  settings.colourSpaceOut = "sRGB";
+  settings.colorSpaceIn = "linear";
+  settings.colorSpaceOut = "sRGB";
   EditorSession session(settings);
   const std::vector<float> shown = gradedValues(session);
 

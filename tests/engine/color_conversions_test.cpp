@@ -39,13 +39,13 @@ TEST_P(RgbToCylindrical, GivesHlsAndHsv) {
 }
 
 // The shared conversion must match each conversion alone also where the arithmetic breaks down.
-TEST(ColorConversions, BothAtOnceMatchEachAloneOnDegenerateColours) {
+TEST(ColorConversions, BothAtOnceMatchEachAloneOnDegenerateColors) {
   const float tiny = std::numeric_limits<float>::denorm_min();
-  const AColor colours[] = {{-1, 1, 0, 1},           {-0.5f, 0, 0.5f, 1},  {0, 0, -0.0f, 1},
+  const AColor colors[] = {{-1, 1, 0, 1},           {-0.5f, 0, 0.5f, 1},  {0, 0, -0.0f, 1},
                             {kNaN, 0.2f, 0.4f, 1},    {0.5f, kNaN, 0.1f, 1}, {0.3f, 0.1f, kNaN, 1},
                             {kInf, 0, 0, 1},          {-kInf, 1, 0, 1},      {tiny, 0, tiny, 0.5f},
                             {1e30f, -1e30f, 0, 1},    {0.5f, 0.5f, 0.25f, kNaN}};
-  for (const AColor& c : colours) {
+  for (const AColor& c : colors) {
     const HlsAndHsv both = RgbToHlsAndHsv(c);
     EXPECT_TRUE(testing::SameBitsOrBothNaN(both.hls, RgbToHls(c))) << ::testing::PrintToString(c);
     EXPECT_TRUE(testing::SameBitsOrBothNaN(both.hsv, RgbToHsv(c))) << ::testing::PrintToString(c);
@@ -177,7 +177,7 @@ TEST(ColorConversions, HueToChannelBranches) {
   for (const Case& c : cases) EXPECT_NEAR(HueToChannel(0.2f, 0.8f, c.h), c.expected, 1e-6f) << c.h;
 }
 
-TEST(ColorConversions, RoundTripsReturnTheColour) {
+TEST(ColorConversions, RoundTripsReturnTheColor) {
   for (int r = 0; r <= 10; ++r) {
     for (int g = 0; g <= 10; ++g) {
       for (int b = 0; b <= 10; ++b) {

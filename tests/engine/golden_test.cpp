@@ -41,7 +41,7 @@ void AddSample(Inputs& in, const AColor& c) {
 
 // A grid over and beyond [0, 1], the colours of HLS lightness exactly 1/2 with non-dyadic extremes, and values
 // a shading sample may carry: HDR, negative, denormal, infinite and not-a-number components.
-Inputs FixedColours() {
+Inputs FixedColors() {
   constexpr float kLevels[] = {-0.25f, 0.0f, 0.05f, 0.2f, 0.35f, 0.5f, 0.65f, 0.8f, 0.95f, 1.0f, 1.5f};
   Inputs in;
   int n = 0;
@@ -127,9 +127,9 @@ ShadingParams HsvWorkingMode() {
 
 // FNV-1a over the bits of every component; all not-a-numbers count as one, as their sign and payload carry no
 // meaning and depend on the operand order a compiler picks.
-std::uint64_t Hash(const std::vector<AColor>& colours) {
+std::uint64_t Hash(const std::vector<AColor>& colors) {
   std::uint64_t hash = 0xcbf29ce484222325u;
-  for (const AColor& c : colours) {
+  for (const AColor& c : colors) {
     for (float x : {c.r, c.g, c.b, c.a}) {
       const std::uint32_t bits = std::isnan(x) ? 0x7fc00000u : std::bit_cast<std::uint32_t>(x);
       for (int shift = 0; shift < 32; shift += 8) {
@@ -162,9 +162,9 @@ const Golden kGolden[] = {
 };
 
 const Inputs& InputsNamed(std::string_view name) {
-  static const Inputs colours = FixedColours();
+  static const Inputs colors = FixedColors();
   static const Inputs photograph = Photograph();
-  return name == "colours" ? colours : photograph;
+  return name == "colours" ? colors : photograph;
 }
 
 class GoldenResults : public ::testing::TestWithParam<Golden> {};

@@ -43,12 +43,12 @@ float LaneOf(const V& v, std::size_t i) {
 
 // Lane i of the colour is colours[i].
 template <class V>
-lanes::ColorOf<V> Gather(const std::vector<AColor>& colours) {
+lanes::ColorOf<V> Gather(const std::vector<AColor>& colors) {
   if constexpr (std::is_same_v<V, float>) {
-    return lanes::AsLanes(colours[0]);
+    return lanes::AsLanes(colors[0]);
   } else {
-    return {V([&](auto i) { return colours[i].r; }), V([&](auto i) { return colours[i].g; }),
-            V([&](auto i) { return colours[i].b; }), V([&](auto i) { return colours[i].a; })};
+    return {V([&](auto i) { return colors[i].r; }), V([&](auto i) { return colors[i].g; }),
+            V([&](auto i) { return colors[i].b; }), V([&](auto i) { return colors[i].a; })};
   }
 }
 
@@ -71,11 +71,11 @@ TYPED_TEST(LaneTypes, NotANumberEnteringATintStepGivesNotANumber) {
   for (const Step& step : {Step{"range tint", 1.0f, false}, Step{"master tint", 1.1f, true}}) {
     for (int channel = 0; channel < 3; ++channel) {
       const std::size_t nanLane = kLanes / 2;
-      std::vector<AColor> colours(kLanes, AColor(0.3f, 0.5f, 0.2f, 1.0f));
-      for (std::size_t i = 0; i < kLanes; ++i) colours[i].g = 0.5f - 0.01f * static_cast<float>(i);
-      (&colours[nanLane].r)[channel] = kNaN;
+      std::vector<AColor> colors(kLanes, AColor(0.3f, 0.5f, 0.2f, 1.0f));
+      for (std::size_t i = 0; i < kLanes; ++i) colors[i].g = 0.5f - 0.01f * static_cast<float>(i);
+      (&colors[nanLane].r)[channel] = kNaN;
       const lanes::ColorOf<V> result = lanes::ApplyTintStep(
-          Gather<V>(colours),
+          Gather<V>(colors),
           lanes::TintStepOf<V>{.hue = 0.6f, .saturationScale = step.saturationScale, .weight = V(0.3f),
                                .hueOffset = 0.05f, .turnsHue = step.turnsHue});
       for (std::size_t i = 0; i < kLanes; ++i) {
@@ -95,15 +95,15 @@ TYPED_TEST(LaneTypes, NotANumberEnteringATintStepGivesNotANumber) {
 TYPED_TEST(LaneTypes, LightnessOneHalfTakesTheUpperDenominator) {
   using V = TypeParam;
   constexpr std::size_t kLanes = LaneCount<V>();
-  std::vector<AColor> colours;
+  std::vector<AColor> colors;
   for (std::size_t i = 0; i < kLanes; ++i) {
     const float max = 0.7f + 0.013f * static_cast<float>(i);
-    colours.push_back({max, 1.0f - max, 0.45f, 1.0f});
+    colors.push_back({max, 1.0f - max, 0.45f, 1.0f});
   }
-  const lanes::ColorOf<V> hls = lanes::RgbToHls(Gather<V>(colours));
+  const lanes::ColorOf<V> hls = lanes::RgbToHls(Gather<V>(colors));
   for (std::size_t i = 0; i < kLanes; ++i) {
-    const float max = colours[i].r;
-    const float min = colours[i].g;
+    const float max = colors[i].r;
+    const float min = colors[i].g;
     ASSERT_EQ(max + min, 1.0f);
     EXPECT_EQ(LaneOf(hls.g, i), 0.5f);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(LaneOf(hls.b, i)),
@@ -119,17 +119,17 @@ TEST(MasterStageAtMultiplierOne, StillTakesTheTripThroughHls) {
   ShadingParams p;
   p.hueOffsetMaster = 0.25f;
   ASSERT_EQ(p.satMultMaster, 1.0f);
-  const AColor colour{0.8f, 0.3f, 0.1f, 1.0f};
+  const AColor color{0.8f, 0.3f, 0.1f, 1.0f};
   const AColor expected{std::bit_cast<float>(0x3e800007u), std::bit_cast<float>(0x3f4ccccdu),
                         std::bit_cast<float>(0x3dccccd0u), 1.0f};
   // The hue turn alone gives other bits, so the pinned ones show the trip was taken.
-  ASSERT_FALSE(testing::SameBits(RotateHue(colour, 0.25f), expected));
+  ASSERT_FALSE(testing::SameBits(RotateHue(color, 0.25f), expected));
 
   const PreparedGrade grade = PrepareGrade(p);
-  EXPECT_TRUE(testing::ColorBitsEqual(EvalChannels(colour, colour, colour, grade), expected));
+  EXPECT_TRUE(testing::ColorBitsEqual(EvalChannels(color, color, color, grade), expected));
   for (const BatchKernel& kernel : RunnableBatchKernels()) {
     AColor out;
-    EvalChannelsBatch(kernel, &colour, &colour, &colour, 1, grade, &out);
+    EvalChannelsBatch(kernel, &color, &color, &color, 1, grade, &out);
     EXPECT_TRUE(testing::ColorBitsEqual(out, expected)) << kernel.name;
   }
 }

@@ -38,7 +38,7 @@ AColor Leveled(AColor c, const LevelSettings& s) {
   return c;
 }
 
-TEST(Levels, NeutralSettingsLeaveTheColourBitForBit) {
+TEST(Levels, NeutralSettingsLeaveTheColorBitForBit) {
   for (const AColor& c : {AColor{-0.5f, 1.7f, 0.3f, 0.2f}, AColor{kNaN, kInf, -kInf, kNaN},
                           AColor{-0.0f, 1e-40f, 3e38f, -2}}) {
     EXPECT_TRUE(ColorBitsEqual(Leveled(c, {}), c));

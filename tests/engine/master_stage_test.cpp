@@ -32,7 +32,7 @@ AColor Mastered(AColor c, const MasterSettings& s) {
   return c;
 }
 
-TEST(MasterAdjustments, NeutralSettingsLeaveTheColourBitForBit) {
+TEST(MasterAdjustments, NeutralSettingsLeaveTheColorBitForBit) {
   const AColor c{-0.3f, 2.5f, kNaN, 0.25f};
   for (float hue : {0.0f, 0.6f, 1.0f, kNaN}) EXPECT_TRUE(ColorBitsEqual(Mastered(c, {.tintHue = hue}), c));
 }
@@ -42,7 +42,7 @@ TEST(MasterAdjustments, NotANumberSettingRunsTheStage) {
   EXPECT_FALSE(ColorBitsEqual(Mastered(c, {.hueOffset = kNaN}), c));
 }
 
-TEST(MasterAdjustments, HueOffsetTurnsTheColour) {
+TEST(MasterAdjustments, HueOffsetTurnsTheColor) {
   const AColor c = HsvToRgb({0.1f, 0.5f, 0.8f, 0.4f});
   const AColor turned = RgbToHsv(Mastered(c, {.hueOffset = -0.25f}));
   EXPECT_NEAR(turned.r, 0.85f, 1e-5f);
@@ -77,7 +77,7 @@ TEST(MasterAdjustments, TintHueIsLimitedBelowOneTurn) {
   EXPECT_FALSE(ColorBitsEqual(Mastered(c, {.tintHue = 1, .strength = 0.5f}), Mastered(c, {.tintHue = 0, .strength = 0.5f})));
 }
 
-TEST(MasterAdjustments, FullStrengthReplacesTheColourByTheTint) {
+TEST(MasterAdjustments, FullStrengthReplacesTheColorByTheTint) {
   // Grey 0.5: lum0 0.5, saturation (1 - 0.5) * 2 = 1, hue 1/3: tint (0, 0.5, 0). Its luminance 0.295 fell by
   // 0.205, which the value gains back: (0, 0.705, 0); the trip through HLS keeps it.
   const AColor result = Mastered({0.5f, 0.5f, 0.5f, 0.6f}, {.tintHue = 1.0f / 3.0f, .strength = 1});

@@ -147,7 +147,7 @@ AColor Tinted(ToneRange range, AColor c, float lightness, const ShadingParams& p
   return c;
 }
 
-TEST(RangeTint, NeutralSettingsLeaveTheColourBitForBit) {
+TEST(RangeTint, NeutralSettingsLeaveTheColorBitForBit) {
   const AColor c{-0.3f, 2.5f, kNaN, 0.25f};
   for (ToneRange range : {ToneRange::Shadows, ToneRange::Midtones, ToneRange::Highlights}) {
     // The tint hue is not part of the test.
@@ -256,7 +256,7 @@ TEST(RangeHueSaturation, HueGuardsDifferByRange) {
   EXPECT_TRUE(ColorBitsEqual(HueSaturation(c, 0.75f, highlights), expectedHigh));
 }
 
-TEST(RangeHueSaturation, CopiesCarryTheColourFromBeforeTheSaturationChange) {
+TEST(RangeHueSaturation, CopiesCarryTheColorFromBeforeTheSaturationChange) {
   ShadingParams p;
   p.lowHueValue = 0.5f;
   p.lowSatValue = 3;  // S = 3 * 0.5 + 0.5 = 2 at L = 0.25

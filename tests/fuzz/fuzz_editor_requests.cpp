@@ -43,7 +43,7 @@ class ScratchFolder {
   ScratchFolder() : outer_("fuzz_editor_requests") {
     fs::create_directory(Folder());
     for (const auto& [name, width, height] : {std::tuple{"background.png", 6, 4}, std::tuple{"overlay.exr", 3, 2}}) {
-      RgbaImage image{width, height, fuzz::AwkwardColours(width * height, width)};
+      RgbaImage image{width, height, fuzz::AwkwardColors(width * height, width)};
       ImageFileWriter((Folder() / name).string(), SampleDepth::formatDefault).Write(image);
     }
     for (const auto& entry : fs::directory_iterator(Folder())) pictures_.insert(entry.path().filename().string());

@@ -68,7 +68,7 @@ void CheckReadsBack(const EvalSample& sample) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   GradedMap& graded = Graded();
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<float> colours[3];
+  std::vector<float> colors[3];
   std::size_t samples = 0;
   while (!input.empty()) {
     const std::size_t end = input.find('\n');
@@ -83,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.kind == EvalLineKind::skipped || samples == kMaxSamples) continue;
     CheckReadsBack(parsed.sample);
     for (int slot = 0; slot < 3; ++slot) {
-      colours[slot].insert(colours[slot].end(), parsed.sample.begin() + slot * 4, parsed.sample.begin() + slot * 4 + 4);
+      colors[slot].insert(colors[slot].end(), parsed.sample.begin() + slot * 4, parsed.sample.begin() + slot * 4 + 4);
     }
     ++samples;
   }
   if (samples == 0) return 0;
   for (int slot = 0; slot < 3; ++slot) {
-    fuzz::Check(graded.inputs[slot]->SetImage(static_cast<int>(samples), 1, std::move(colours[slot])),
+    fuzz::Check(graded.inputs[slot]->SetImage(static_cast<int>(samples), 1, std::move(colors[slot])),
                 "the image sub-map refused the samples");
   }
   fuzz::ShadeStrip(fuzz::Session().Map(), static_cast<int>(samples), 0);

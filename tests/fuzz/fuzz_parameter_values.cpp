@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(map != nullptr, "the module made no map");
   for (int slot = 0; slot < 3; ++slot) {
     auto* image = new ImageTexmap;
-    image->SetImage(kStripWidth, 1, fuzz::AwkwardColours(kStripWidth, slot));
+    image->SetImage(kStripWidth, 1, fuzz::AwkwardColors(kStripWidth, slot));
     map->SetSubTexmap(slot, image);
   }
   IParamBlock2& block = *map->GetParamBlock(0);

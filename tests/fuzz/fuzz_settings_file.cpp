@@ -53,7 +53,7 @@ bool Apply(Texmap& map, const ParameterCatalog& catalog, const std::vector<Setti
   }
 }
 
-bool IsTintColour(std::string_view name) {
+bool IsTintColor(std::string_view name) {
   return name == "masterTint" || name == "lowTint" || name == "midTint" || name == "highlightTint";
 }
 
@@ -62,7 +62,7 @@ bool IsTintColour(std::string_view name) {
 std::vector<SettingsLine> GradeLines(const SettingsText& text) {
   std::vector<SettingsLine> lines;
   for (const SettingsLine& line : text.lines) {
-    if (!IsTintColour(line.name)) lines.push_back(line);
+    if (!IsTintColor(line.name)) lines.push_back(line);
   }
   return lines;
 }

@@ -46,14 +46,14 @@ void ShadeStrip(Texmap& map, int width, TimeValue t) {
   map.Update(t, valid);
   for (int x = 0; x < width; ++x) {
     ShadeContext context = MakePixelShadeContext(x, 0, width, 1, t);
-    const AColor colour = map.EvalColor(context);
+    const AColor color = map.EvalColor(context);
     // Keeps the evaluation from being optimised away.
-    volatile float sink = colour.r + colour.g + colour.b + colour.a;
+    volatile float sink = color.r + color.g + color.b + color.a;
     (void)sink;
   }
 }
 
-std::vector<float> AwkwardColours(int count, int seed) {
+std::vector<float> AwkwardColors(int count, int seed) {
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
   static const float kValues[] = {0.0f, 1.0f, 0.5f, -0.0f, -1.0f, 2.0f, 0.18f, 1e-40f, -1e30f, 1e30f,
                                   std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN(),

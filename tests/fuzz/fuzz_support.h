@@ -40,6 +40,6 @@ void ShadeStrip(Texmap& map, int width, TimeValue t);
 
 // Colours that stress the stages: zero, one, negatives, huge, tiny, NaN and the infinities, as rgba rows of
 // `count` samples (each sample's four components drawn from the list in a different order per `seed`).
-std::vector<float> AwkwardColours(int count, int seed);
+std::vector<float> AwkwardColors(int count, int seed);
 
 }  // namespace fuzz

@@ -54,7 +54,7 @@ TEST_F(AccessorTest, ReadsClampIndicesStoredWithoutTheAccessor) {
   }
 }
 
-TEST_F(AccessorTest, NumbersAndColoursSharingTheAccessorPassUnchanged) {
+TEST_F(AccessorTest, NumbersAndColorsSharingTheAccessorPassUnchanged) {
   IParamBlock2& block = Block(*map);
   // 0.75f read as an integer is far above any list: a clamp applied to these would show at once.
   for (const char* name : {"masterTintValue", "lowSatValue", "inputGamma", "highRangeBaseline"}) {

@@ -89,7 +89,7 @@ TEST_F(EvalTest, EachInputIsItsEnabledSubMapOrItsConstantAndDisabledMapsAreNever
 }
 
 // Blend 0 returns the engine's background input exactly.
-TEST_F(EvalTest, SubMapColoursReachTheEngineUnclamped) {
+TEST_F(EvalTest, SubMapColorsReachTheEngineUnclamped) {
   Set("blend", 0.0f);
   map->SetSubTexmap(0, new ConstantTexmap(AColor(2.0f, -1.0f, 0.5f, 0.3f)));
   UpdateAt(0);
@@ -101,7 +101,7 @@ TEST_F(EvalTest, SubMapColoursReachTheEngineUnclamped) {
   EXPECT_TRUE(SameColor(map->EvalColor(sc), AColor(0.2f, 0.4f, 0.6f, 1.0f))) << "a constant input has alpha 1";
 }
 
-TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColour) {
+TEST_F(EvalTest, MonoAndBumpDeriveFromTheFilteredColor) {
   struct Case {
     float rgbLevel;
     float mono;

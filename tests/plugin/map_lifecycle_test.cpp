@@ -18,7 +18,7 @@ const Color kGreen(0.0f, 1.0f, 0.0f);
 const Color kBlue(0.0f, 0.0f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f);
 
-void ExpectStartingColours(IParamBlock2& block) {
+void ExpectStartingColors(IParamBlock2& block) {
   EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color1")), kRed));
   EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color2")), kGreen));
   EXPECT_TRUE(SameColor(block.GetColor(Param(block, "color3")), kBlue));
@@ -27,7 +27,7 @@ void ExpectStartingColours(IParamBlock2& block) {
   }
 }
 
-TEST_F(MapLifecycleTest, NewMapHoldsOutputBlockAndStartingColours) {
+TEST_F(MapLifecycleTest, NewMapHoldsOutputBlockAndStartingColors) {
   HostPtr<Texmap> map = CreateMap();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->NumRefs(), 5);
@@ -38,7 +38,7 @@ TEST_F(MapLifecycleTest, NewMapHoldsOutputBlockAndStartingColours) {
   EXPECT_EQ(Block(*map).GetOwner(), map.get());
   EXPECT_EQ(Block(*map).GetReferenceTarget(Param(Block(*map), "output")), output);
   for (int i = 2; i <= 4; ++i) EXPECT_EQ(map->GetReference(i), nullptr) << i;
-  ExpectStartingColours(Block(*map));
+  ExpectStartingColors(Block(*map));
 
   MSTR name;
   map->GetClassName(name);
@@ -73,7 +73,7 @@ TEST_F(MapLifecycleTest, ResetEmptiesSlotsAndRestoresDefaultsKeepingBlockAndOutp
   EXPECT_EQ(block.GetInt(Param(block, "redOperation")), 1);
   EXPECT_EQ(block.GetInt(Param(block, "map2Enabled")), 1);
   EXPECT_EQ(block.NumKeys(Param(block, "inputGamma")), 0);
-  ExpectStartingColours(block);
+  ExpectStartingColors(block);
 }
 
 TEST_F(MapLifecycleTest, CloneCopiesBlockOutputAndOccupiedSlotsOnly) {
@@ -187,7 +187,7 @@ struct AnimationOn {
   AnimationOn& operator=(const AnimationOn&) = delete;
 };
 
-TEST_F(MapLifecycleTest, StartingColoursAreNeverKeyedWhileAnimating) {
+TEST_F(MapLifecycleTest, StartingColorsAreNeverKeyedWhileAnimating) {
   HostPtr<Texmap> map;
   {
     AnimationOn animating;
@@ -200,7 +200,7 @@ TEST_F(MapLifecycleTest, StartingColoursAreNeverKeyedWhileAnimating) {
   for (const char* name : {"color1", "color2", "color3", "masterTint", "lowTint", "midTint", "highlightTint"}) {
     EXPECT_EQ(block.NumKeys(Param(block, name)), 0) << name;
   }
-  ExpectStartingColours(block);
+  ExpectStartingColors(block);
   // Without keys a later edit with animation off sets the value itself, at every time.
   const ParamID color1 = Param(block, "color1");
   block.SetValue(color1, 50, Color(0.2f, 0.3f, 0.4f));
@@ -208,7 +208,7 @@ TEST_F(MapLifecycleTest, StartingColoursAreNeverKeyedWhileAnimating) {
   EXPECT_TRUE(SameColor(block.GetColor(color1, 0), Color(0.2f, 0.3f, 0.4f)));
 }
 
-TEST_F(MapLifecycleTest, ResetPutsStartingColoursAndEnablesIntoTheRecordBeforeAnyUpdate) {
+TEST_F(MapLifecycleTest, ResetPutsStartingColorsAndEnablesIntoTheRecordBeforeAnyUpdate) {
   HostPtr<Texmap> map = CreateMap();
   ASSERT_NE(map, nullptr);
   IParamBlock2& block = Block(*map);

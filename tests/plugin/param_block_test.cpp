@@ -44,7 +44,7 @@ TEST_F(ParamBlockTest, BlockDescription) {
   EXPECT_EQ(PrismelDesc()->GetParamBlockDescByID(0), desc);
 }
 
-enum Kind { kColour, kMap, kBool, kList, kFloat, kReference };
+enum Kind { kColor, kMap, kBool, kList, kFloat, kReference };
 
 struct Expected {
   ParamID id;
@@ -57,9 +57,9 @@ struct Expected {
 
 // Block order, as scenes store it and scripts enumerate it.
 const std::vector<Expected> kBlockOrder = {
-    {0, "color1", kColour, true, "Color 1", false},
-    {1, "color2", kColour, true, "Color 2", false},
-    {2, "color3", kColour, true, "Color 3", false},
+    {0, "color1", kColor, true, "Color 1", false},
+    {1, "color2", kColor, true, "Color 2", false},
+    {2, "color3", kColor, true, "Color 3", false},
     {3, "map1", kMap, false, "Map 1", false},
     {4, "map2", kMap, false, "Map 2", false},
     {5, "map3", kMap, false, "Map 3", false},
@@ -80,20 +80,20 @@ const std::vector<Expected> kBlockOrder = {
     {20, "alphaSource", kList, false, "SubID10", true},
     {21, "hueOffsetMaster", kFloat, true, "HueOffset", false},
     {22, "satMultMaster", kFloat, true, "SaturationMultiplier", false},
-    {23, "masterTint", kColour, false, "Master Tint", true},
+    {23, "masterTint", kColor, false, "Master Tint", true},
     {24, "masterTintValue", kFloat, true, "TintMasterValue", true},
     {25, "masterTintStrength", kFloat, true, "TintMasterStrength", true},
-    {26, "lowTint", kColour, false, "TintLowClr", true},
+    {26, "lowTint", kColor, false, "TintLowClr", true},
     {27, "lowTintValue", kFloat, true, "TintLowValue", true},
     {28, "lowTintStrength", kFloat, true, "TintLowStrength", true},
     {35, "lowHueValue", kFloat, true, "TintLowHue", true},
     {36, "lowSatValue", kFloat, true, "TintLowSaturation", true},
-    {29, "midTint", kColour, false, "TintMidtonesClr", true},
+    {29, "midTint", kColor, false, "TintMidtonesClr", true},
     {30, "midTintValue", kFloat, true, "TintMidtonesValue", true},
     {31, "midTintStrength", kFloat, true, "TintMidtonesStrength", true},
     {37, "midHueValue", kFloat, true, "TintMidtonesHue", true},
     {38, "midSatValue", kFloat, true, "TintMidtonesSaturation", true},
-    {32, "highlightTint", kColour, false, "TintHighlightClr", true},
+    {32, "highlightTint", kColor, false, "TintHighlightClr", true},
     {33, "highlightTintValue", kFloat, true, "TintHighlightValue", true},
     {34, "highlightTintStrength", kFloat, true, "TintHighlightStrength", true},
     {39, "highlightHueValue", kFloat, true, "TintHighlightHue", true},
@@ -111,7 +111,7 @@ const std::vector<Expected> kBlockOrder = {
 
 ParamType2 TypeOf(Kind kind) {
   switch (kind) {
-    case kColour: return TYPE_RGBA;
+    case kColor: return TYPE_RGBA;
     case kMap: return TYPE_TEXMAP;
     case kBool: return TYPE_BOOL;
     case kList: return TYPE_INT;

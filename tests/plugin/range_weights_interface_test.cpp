@@ -81,7 +81,7 @@ TEST_F(RangeWeightsInterfaceTest, GivesTheRangeStagesWeightsAtEachLightness) {
 }
 
 // At a shading point the lightness is the working colour's after the global operation and before the levels.
-TEST_F(RangeWeightsInterfaceTest, AtAShadingPointMeasuresTheColourTheChannelStagesMake) {
+TEST_F(RangeWeightsInterfaceTest, AtAShadingPointMeasuresTheColorTheChannelStagesMake) {
   auto* background = new CountingTexmap(AColor(0.1f, 0.2f, 0.3f, 1.0f));
   map->SetSubTexmap(0, background);
   Set("globalOperation", 5);  // Invert + Copy: (0.9, 0.8, 0.7), lightness 0.8

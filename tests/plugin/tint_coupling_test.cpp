@@ -103,14 +103,14 @@ TEST_F(TintCouplingTest, EachRowsSpinnersDriveOnlyThatRowsSwatch) {
   MapWithPanel& m = *edited;
   struct Row {
     int swatch, tintSpinner, strengthSpinner;
-    const char* colour;
+    const char* color;
   };
   const std::vector<Row> rows = {{1046, 1017, 1019, "masterTint"},
                                  {1047, 1021, 1023, "lowTint"},
                                  {1048, 1025, 1027, "midTint"},
                                  {1049, 1029, 1031, "highlightTint"}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.colour);
+    SCOPED_TRACE(row.color);
     std::map<int, AColor> before;
     for (const Row& other : rows) before[other.swatch] = PanelSwatchColor(m.panel, other.swatch);
     UserSetSpinner(m.panel, row.strengthSpinner, 0.5f);
@@ -118,10 +118,10 @@ TEST_F(TintCouplingTest, EachRowsSpinnersDriveOnlyThatRowsSwatch) {
     const huewright::AColor hsv = ToHsv(PanelSwatchColor(m.panel, row.swatch));
     EXPECT_NEAR(hsv.r, 2.0f / 3.0f, 1e-5f);
     EXPECT_NEAR(hsv.g, 0.5f, 1e-5f);
-    EXPECT_TRUE(SameColor(m.ColorOf(row.colour), Shown(m.panel, row.swatch)));
+    EXPECT_TRUE(SameColor(m.ColorOf(row.color), Shown(m.panel, row.swatch)));
     for (const Row& other : rows) {
       if (other.swatch != row.swatch) {
-        EXPECT_TRUE(SameColor(PanelSwatchColor(m.panel, other.swatch), before[other.swatch])) << other.colour;
+        EXPECT_TRUE(SameColor(PanelSwatchColor(m.panel, other.swatch), before[other.swatch])) << other.color;
       }
     }
   }
@@ -138,7 +138,7 @@ TEST_F(TintCouplingTest, HueAndSaturationSpinnersChangeNoSwatch) {
   }
 }
 
-TEST_F(TintCouplingTest, PickingASwatchColourSetsTintAndStrength) {
+TEST_F(TintCouplingTest, PickingASwatchColorSetsTintAndStrength) {
   MapWithPanel& m = *edited;
   UserPickColor(m.panel, 1047, AColor(0.0f, 1.0f, 0.0f, 1.0f));
   const float greenHue = HueOf(Color(0.0f, 1.0f, 0.0f));

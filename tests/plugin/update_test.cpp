@@ -106,7 +106,7 @@ TEST_F(UpdateTest, RecordFollowsTheBlockAtTheUpdatesTime) {
   EXPECT_TRUE(SameColor(Shade(100), AColor(1.0f, 0.5f, 0.25f, 1.0f)));
 }
 
-TEST_F(UpdateTest, ColoursAreClampedInTheRecordOnly) {
+TEST_F(UpdateTest, ColorsAreClampedInTheRecordOnly) {
   const ParamID color1 = Param(block(), "color1");
   block().SetValue(color1, 0, Color(1.5f, -0.2f, 0.5f));
   Interval valid = FOREVER;

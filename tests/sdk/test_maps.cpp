@@ -76,7 +76,7 @@ TEST(TextureOutputTest, ConstantInTimeAndOffersItsOwnPanel) {
   EXPECT_EQ(balance.Leaked(), 0);
 }
 
-TEST(ConstantTexmapTest, ReturnsItsColourUnclamped) {
+TEST(ConstantTexmapTest, ReturnsItsColorUnclamped) {
   auto* map = new ConstantTexmap(AColor(2.0f, -1.0f, 0.5f, 0.3f));
   ShadeContext sc;
   EXPECT_EQ(map->EvalColor(sc), AColor(2.0f, -1.0f, 0.5f, 0.3f));

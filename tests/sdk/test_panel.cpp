@@ -114,7 +114,7 @@ TEST_F(PanelTest, ASpinnerEditIsClampedWrittenThenReported) {
   EXPECT_EQ(Messages().size(), 1u) << "not a spinner: no edit";
 }
 
-TEST_F(PanelTest, SwatchNotificationWritesTheColourAndReportsBeforeReturning) {
+TEST_F(PanelTest, SwatchNotificationWritesTheColorAndReportsBeforeReturning) {
   HWND panel = Open(map);
   Messages().clear();
   IColorSwatch* swatch = GetIColorSwatch(GetDlgItem(panel, kTintSwatch));
@@ -138,7 +138,7 @@ TEST_F(PanelTest, SwatchNotificationWritesTheColourAndReportsBeforeReturning) {
 }
 
 // A procedure that, like a coupling between controls, recolours the swatch when the spinner moves.
-void RecolourOnSpinner(IParamMap2* pmap, HWND hWnd, UINT msg, int control) {
+void RecolorOnSpinner(IParamMap2* pmap, HWND hWnd, UINT msg, int control) {
   if (msg != CC_SPINNER_CHANGE || control != kStrengthSpinner) return;
   const float s = pmap->GetParamBlock()->GetFloat(kStrength, pmap->GetTime());
   IColorSwatch* swatch = GetIColorSwatch(GetDlgItem(hWnd, kTintSwatch));
@@ -149,7 +149,7 @@ void RecolourOnSpinner(IParamMap2* pmap, HWND hWnd, UINT msg, int control) {
 TEST_F(PanelTest, ANotifyingSwatchChangeInsideAMessageArrivesNestedAndSynchronously) {
   HWND panel = Open(map);
   Messages().clear();
-  Plugin().dlgProc.onMessage = RecolourOnSpinner;
+  Plugin().dlgProc.onMessage = RecolorOnSpinner;
   UserSetSpinner(panel, kStrengthSpinner, 0.25f);
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[0].msg, CC_SPINNER_CHANGE);

@@ -186,7 +186,7 @@ TEST_F(ParamBlockTest, ARunOfEqualKeysHoldsItsValueAcrossTheRun) {
   }
 }
 
-TEST_F(ParamBlockTest, ColourKeysInterpolatePerComponent) {
+TEST_F(ParamBlockTest, ColorKeysInterpolatePerComponent) {
   block->SetKey(kTint, 0, Color(0.0f, 1.0f, 0.5f));
   block->SetKey(kTint, 10, Color(1.0f, 0.0f, 0.5f));
   Interval valid = FOREVER;

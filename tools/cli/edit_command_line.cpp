@@ -37,13 +37,13 @@ Subcommand AddEditCommand(CLI::App& app) {
                    "The largest preview the page may ask for (default 4096x4096; the page asks for its window's "
                    "size at the screen's pixel ratio), e.g. --preview 1280x720")
       ->type_name("WxH");
-  AddColourSpaceOptions(*command, options->colourSpaceIn, options->colourSpaceOut,
+  AddColorSpaceOptions(*command, options->colorSpaceIn, options->colorSpaceOut,
                         {.in = "Grade in this colour space, as render does: pictures are converted into it from the "
                                "space their files state, e.g. --colorspace-in linear",
                          .out = "The preview's values are converted into this space after the map, as render's "
                                 "output is (the viewer's display transform comes after), e.g. --colorspace-out sRGB",
                          .valueName = "SPACE"});
-  AddColourConfigOption(*command, options->colourConfigPath,
+  AddColorConfigOption(*command, options->colorConfigPath,
                         "OpenColorIO config for the colour spaces and the viewer's displays and views (default: "
                         "$OCIO, else OpenImageIO's built-in one), e.g. --colorconfig studio/config.ocio");
   AddThreadsOption(*command, options->threadsText,

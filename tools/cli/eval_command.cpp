@@ -44,9 +44,9 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
   }
   const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
   const std::array<float, 4> foreground =
-      options.foregroundText.empty() ? black : ParseEvalColourOption(options.foregroundText, "--foreground");
+      options.foregroundText.empty() ? black : ParseEvalColorOption(options.foregroundText, "--foreground");
   const std::array<float, 4> foregroundB =
-      options.foregroundBText.empty() ? black : ParseEvalColourOption(options.foregroundBText, "--foreground-b");
+      options.foregroundBText.empty() ? black : ParseEvalColorOption(options.foregroundBText, "--foreground-b");
   PreparedMap prepared = PrepareMap(options.setup);
   Texmap& map = prepared.session->Map();
 
@@ -59,15 +59,15 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
 
   LineReader reader(inputDescriptor);
   const bool answerAsLinesArrive = InputIsInteractive(inputDescriptor);
-  std::vector<float> colours[3];
+  std::vector<float> colors[3];
   std::vector<float> results;
   std::string text;
   std::string_view line;
   bool more = true;
   while (more) {
-    for (auto& colour : colours) {
-      colour.clear();
-      colour.reserve(static_cast<std::size_t>(kBlockSamples) * 4);
+    for (auto& color : colors) {
+      color.clear();
+      color.reserve(static_cast<std::size_t>(kBlockSamples) * 4);
     }
     int count = 0;
     std::string problem;
@@ -83,12 +83,12 @@ int RunEval(const EvalOptions& options, int inputDescriptor, std::FILE* output) 
         break;
       }
       for (int slot = 0; slot < 3; ++slot) {
-        colours[slot].insert(colours[slot].end(), parsed.sample.begin() + slot * 4, parsed.sample.begin() + slot * 4 + 4);
+        colors[slot].insert(colors[slot].end(), parsed.sample.begin() + slot * 4, parsed.sample.begin() + slot * 4 + 4);
       }
       ++count;
     }
     if (count > 0) {
-      for (int slot = 0; slot < 3; ++slot) inputs[slot]->SetImage(count, 1, std::move(colours[slot]));
+      for (int slot = 0; slot < 3; ++slot) inputs[slot]->SetImage(count, 1, std::move(colors[slot]));
       Interval valid = FOREVER;
       map.Update(prepared.time, valid);
       results.resize(static_cast<std::size_t>(count) * 4);

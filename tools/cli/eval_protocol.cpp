@@ -74,8 +74,8 @@ EvalLine ParseEvalRgbLine(std::string_view line, const std::array<float, 4>& for
   return result;
 }
 
-std::array<float, 4> ParseEvalColourOption(const std::string& text, const std::string& option) {
-  std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 1.0f};
+std::array<float, 4> ParseEvalColorOption(const std::string& text, const std::string& option) {
+  std::array<float, 4> color{0.0f, 0.0f, 0.0f, 1.0f};
   std::string_view rest = text;
   int count = 0;
   bool valid = true;
@@ -86,7 +86,7 @@ std::array<float, 4> ParseEvalColourOption(const std::string& text, const std::s
       valid = false;
       break;
     }
-    colour[static_cast<std::size_t>(count++)] = *value;
+    color[static_cast<std::size_t>(count++)] = *value;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -94,7 +94,7 @@ std::array<float, 4> ParseEvalColourOption(const std::string& text, const std::s
     throw UsageError(option + " \"" + PrintableText(text) + "\" is not a colour r,g,b or r,g,b,a",
                      "give three or four numbers, e.g. " + option + " 1,0.5,0");
   }
-  return colour;
+  return color;
 }
 
 void AppendEvalResult(std::string& out, float r, float g, float b, float a) {

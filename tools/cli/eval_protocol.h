@@ -26,7 +26,7 @@ EvalLine ParseEvalRgbLine(std::string_view line, const std::array<float, 4>& for
                           const std::array<float, 4>& foregroundB);
 
 // "r,g,b" or "r,g,b,a" (alpha 1 when left out) for `option`; throws ToolError (usage).
-std::array<float, 4> ParseEvalColourOption(const std::string& text, const std::string& option);
+std::array<float, 4> ParseEvalColorOption(const std::string& text, const std::string& option);
 
 // Appends "r g b a\n" with each component as FormatFloat9g prints it.
 void AppendEvalResult(std::string& out, float r, float g, float b, float a);

@@ -20,7 +20,7 @@ ImageCommands PictureCommands() {
       .runInfoPictures = RunInfoPictures,
       .readImageFile = ReadImage,
       .formatsHelp = ImageFileWriter::FormatsHelp,
-      .lutColourConversions = MakeLutColourConversions,
+      .lutColorConversions = MakeLutColorConversions,
       .writeSixteenBitPicture = WriteSixteenBitPicture,
   };
 }

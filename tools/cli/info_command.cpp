@@ -23,7 +23,7 @@ std::string Hex(unsigned long value) {
 }  // namespace
 
 int RunInfo(const InfoOptions& options, std::FILE* output) {
-  if (!options.picturePath.empty() || options.colourSpaces) return ImageLibrary().runInfoPictures(options, output);
+  if (!options.picturePath.empty() || options.colorSpaces) return ImageLibrary().runInfoPictures(options, output);
   PluginSession session(options.modulePath.empty() ? PluginSession::DefaultModulePath() : options.modulePath);
   PluginModule& module = session.Module();
   ClassDesc& descriptor = session.Descriptor();

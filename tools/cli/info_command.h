@@ -6,9 +6,9 @@
 
 struct InfoOptions {
   std::string modulePath;
-  bool colourSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
+  bool colorSpaces = false;     // --colorspaces: list the colour config's spaces instead of the module
   bool json = false;             // --json: one JSON document instead of the lines
-  std::string colourConfigPath;  // --colorconfig FILE
+  std::string colorConfigPath;  // --colorconfig FILE
   std::string picturePath;       // FILE: how that picture was made instead of the module
 };
 

@@ -14,10 +14,10 @@ Subcommand AddInfoCommand(CLI::App& app) {
       "info",
       "Show what the host learns from the module: description, class name, category, internal name, class ID, "
       "super class ID and library version.");
-  command->add_flag("--colorspaces", options->colourSpaces,
+  command->add_flag("--colorspaces", options->colorSpaces,
                     "List the colour spaces (and their aliases) that --colorspace-in and --colorspace-out take, "
                     "from the colour config, e.g. huewright info --colorspaces");
-  AddColourConfigOption(*command, options->colourConfigPath,
+  AddColorConfigOption(*command, options->colorConfigPath,
                         "OpenColorIO config to list (default: $OCIO, else OpenImageIO's built-in one), e.g. "
                         "--colorconfig studio/config.ocio");
   command

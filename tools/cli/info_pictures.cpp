@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/images/colour_spaces.h"
+#include "tools/images/color_spaces.h"
 #include "tools/cli/info_command.h"
 #include "tools/images/image_files.h"
 #include "tools/common/json_writer.h"
@@ -37,7 +37,7 @@ int DescribePicture(const std::string& path, bool json, std::FILE* output) {
       }
     };
     text("channels", record.channels);
-    text("colourSpace", record.colourSpace);
+    text("colourSpace", record.colorSpace);
     text("chromaticities", record.chromaticities);
     text("software", record.software);
     text("grade", record.grade);
@@ -50,7 +50,7 @@ int DescribePicture(const std::string& path, bool json, std::FILE* output) {
   line("file:", path);
   line("format:", record.formatName + " " + std::to_string(record.width) + "x" + std::to_string(record.height));
   line("channels:", record.channels);
-  line("colour space:", record.colourSpace);
+  line("colour space:", record.colorSpace);
   line("chromaticities:", record.chromaticities);
   line("software:", record.software);
   if (record.grade.empty()) {
@@ -66,7 +66,7 @@ int DescribePicture(const std::string& path, bool json, std::FILE* output) {
 
 int RunInfoPictures(const InfoOptions& options, std::FILE* output) {
   if (!options.picturePath.empty()) return DescribePicture(options.picturePath, options.json, output);
-  const ColourSpaces spaces(options.colourConfigPath);
+  const ColorSpaces spaces(options.colorConfigPath);
   if (options.json) {
     JsonWriter document;
     document.BeginObject().Key("colourSpaces").BeginArray();

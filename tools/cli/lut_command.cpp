@@ -28,9 +28,9 @@
 namespace {
 
 // Random colours in the check set, beside the lattice cells' centres.
-constexpr std::size_t kRandomCheckColours = 1 << 18;
+constexpr std::size_t kRandomCheckColors = 1 << 18;
 // Twice the colours of the first fit: the rare worst colours of a strong grade come out some 5 % closer.
-constexpr std::size_t kFitColoursPerCell = 32;
+constexpr std::size_t kFitColorsPerCell = 32;
 // Finer lattices follow the grade closely as they are, and their fit would take gigabytes.
 constexpr int kLargestFittedSize = 65;
 constexpr int kDefaultHaldSize = 64;  // level 8: a 512 × 512 picture
@@ -111,15 +111,15 @@ std::string BaseName(const std::string& path) {
 }
 
 // The colour spaces asked for, as the conversions the LUT bakes in (the image library holds colour management).
-LutColourConversions ParseColour(const LutOptions& options) {
-  if (options.colourSpaceIn.empty() && options.colourSpaceOut.empty() && options.sourceSpace.empty()) return {};
-  if (options.sourceSpace.empty() && options.colourSpaceOut.empty()) {
+LutColorConversions ParseColor(const LutOptions& options) {
+  if (options.colorSpaceIn.empty() && options.colorSpaceOut.empty() && options.sourceSpace.empty()) return {};
+  if (options.sourceSpace.empty() && options.colorSpaceOut.empty()) {
     throw UsageError("--colorspace-in needs the colour space of the pictures the LUT is for",
                      "add --colorspace-out NAME (the LUT's input and output then are in that space) or "
                      "--source-space NAME");
   }
-  return ImageLibrary().lutColourConversions(
-      {options.colourConfigPath, options.sourceSpace, options.colourSpaceIn, options.colourSpaceOut});
+  return ImageLibrary().lutColorConversions(
+      {options.colorConfigPath, options.sourceSpace, options.colorSpaceIn, options.colorSpaceOut});
 }
 
 std::string FiguresText(const LutErrorFigures& figures) {
@@ -155,13 +155,13 @@ LutCheck Check(SampledLut& lut, LutFormat format, LutInterpolation interpolation
   if (format == LutFormat::hald) {
     for (float& value : lut.rgb) value = std::round(std::clamp(value, 0.0f, 1.0f) * 65535.0f) / 65535.0f;
   }
-  const std::vector<float> colours = CheckColours(lut, kRandomCheckColours);
-  std::vector<float> expected = sampler.Shade(colours).rgb;
+  const std::vector<float> colors = CheckColors(lut, kRandomCheckColors);
+  std::vector<float> expected = sampler.Shade(colors).rgb;
   // A picture holds 0 to 1 only, as do the pictures a Hald is applied to: there the map's colours count clipped.
   if (format == LutFormat::hald) {
     for (float& value : expected) value = std::clamp(value, 0.0f, 1.0f);
   }
-  return CompareWithMap(lut, interpolation, colours, expected);
+  return CompareWithMap(lut, interpolation, colors, expected);
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ int RunLut(const LutOptions& options) {
     CheckOcioName(options.ocioLook, "--ocio-look");
   }
   const int threads = ParseThreadsOption(options.threadsText);
-  const LutColourConversions colour = ParseColour(options);
+  const LutColorConversions color = ParseColor(options);
   // OpenColorIO (ocioconvert --lut, a FileTransform's best interpolation) and ffmpeg read a lattice tetrahedrally,
   // CLF asks for it; ImageMagick's Hald reading is trilinear.
   const LutInterpolation interpolation =
@@ -213,11 +213,11 @@ int RunLut(const LutOptions& options) {
   Texmap& map = prepared.session->Map();
   IParamBlock2& block = prepared.session->Block();
   CheckGradeFitsLut(map, block, *prepared.catalog, prepared.time);
-  const GradeSampler sampler{map, prepared.time, threads, colour.toGrading, colour.toOutput};
+  const GradeSampler sampler{map, prepared.time, threads, color.toGrading, color.toOutput};
   sampler.Shade({0.0f, 0.0f, 0.0f});  // an image background, so the map states its curves for one
 
   std::vector<ShaperCandidate> candidates;
-  std::vector<ShaperCandidate> curves = CurveShapers(map, spec, colour.toGrading);
+  std::vector<ShaperCandidate> curves = CurveShapers(map, spec, color.toGrading);
   if (shaperAsked.empty() || shaperAsked == "none") candidates.push_back(NoShaper());
   if (shaperAsked == "log" || (shaperAsked.empty() && spec.domainMax > 1.0f)) candidates.push_back(LogShaper());
   if (shaperAsked.empty() || shaperAsked == "curve") {
@@ -230,7 +230,7 @@ int RunLut(const LutOptions& options) {
   }
 
   std::optional<CheckedLut> best;
-  SampledColours latticeShading;
+  SampledColors latticeShading;
   std::vector<std::pair<std::string, LutCheck>> tried;
   for (const ShaperCandidate& candidate : candidates) {
     CheckedLut checked{candidate, {}, {}};
@@ -242,7 +242,7 @@ int RunLut(const LutOptions& options) {
     for (std::size_t i = 0; i < lattice.pixels.size(); i += 4) {
       points.insert(points.end(), {lattice.pixels[i], lattice.pixels[i + 1], lattice.pixels[i + 2]});
     }
-    SampledColours shaded = sampler.Shade(points);
+    SampledColors shaded = sampler.Shade(points);
     checked.lut.rgb = std::move(shaded.rgb);
     checked.check = Check(checked.lut, format, interpolation, sampler);
     tried.emplace_back(candidate.name, checked.check);
@@ -255,8 +255,8 @@ int RunLut(const LutOptions& options) {
   // Only the chosen lattice is fitted: the fit takes seconds, and it narrows the differences between shapers
   // without reordering them.
   if (fitted && spec.size <= kLargestFittedSize) {
-    const std::vector<float> fitColours = FitColours(lut, kFitColoursPerCell);
-    FitLattice(lut, interpolation, fitColours, sampler.Shade(fitColours).rgb, threads);
+    const std::vector<float> fitColors = FitColors(lut, kFitColorsPerCell);
+    FitLattice(lut, interpolation, fitColors, sampler.Shade(fitColors).rgb, threads);
     best->check = Check(lut, format, interpolation, sampler);
   }
   const std::string shaperName = best->shaper.name;
@@ -275,8 +275,8 @@ int RunLut(const LutOptions& options) {
                    FormatFloatShort(spec.domainMax) + shaperWords + "; readers clamp values outside that; RGB only",
                std::string("against the map, read ") + InterpolationName(interpolation) + ", in 8-bit codes: " +
                    FiguresText(best->check.codes)};
-  if (!colour.source.empty()) {
-    lut.notes.push_back("input in " + colour.source + ", graded in " + colour.grading + ", output in " + colour.output);
+  if (!color.source.empty()) {
+    lut.notes.push_back("input in " + color.source + ", graded in " + color.grading + ", output in " + color.output);
   }
 
   switch (format) {
@@ -288,7 +288,7 @@ int RunLut(const LutOptions& options) {
   const bool pair = format == LutFormat::cubePair && HasShaper(lut.shaper);
   if (pair) shaperFile = std::make_unique<AtomicOutputFile>(shaperPath);
   if (pair) shaperFile->Write(CubeShaperText(lut));
-  std::string processSpace = colour.source.empty() ? "graded_input" : colour.source;
+  std::string processSpace = color.source.empty() ? "graded_input" : color.source;
   if (configFile) {
     OcioLookConfig config;
     config.lookName = options.ocioLook;
@@ -331,7 +331,7 @@ int RunLut(const LutOptions& options) {
   report.AddFigure("pointsASide", spec.size);
   report.AddFigure("domainMin", spec.domainMin);
   report.AddFigure("domainMax", spec.domainMax);
-  report.AddFigure("checkedColours", static_cast<double>(check.colours));
+  report.AddFigure("checkedColours", static_cast<double>(check.colors));
   AddFigures(report, "error", check.codes);
   if (wide) AddFigures(report, "relativeError", check.relative);
   for (const auto& [name, figures] : tried) AddFigures(report, name + "ShaperError", figures.codes);
@@ -358,7 +358,7 @@ int RunLut(const LutOptions& options) {
     }
     std::printf("huewright: against the map on %zu colours (lattice cells' centres and random ones, read %s): %s "
                 "8-bit codes\n",
-                check.colours, InterpolationName(interpolation), FiguresText(check.codes).c_str());
+                check.colors, InterpolationName(interpolation), FiguresText(check.codes).c_str());
     if (wide) {
       std::printf("huewright: relative to values above 1: %s codes\n", FiguresText(check.relative).c_str());
     }

@@ -13,7 +13,7 @@ struct LutOptions {
   std::string shaperText;   // "auto", "curve", "log", "none"; empty: auto
   std::string formatText;   // "cube", "cube3d", "cube-pair", "clf", "hald"; empty: from the output's extension
   std::string threadsText;  // empty: all cores
-  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
+  std::string colorSpaceIn, colorSpaceOut, colorConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
   std::string sourceSpace;  // --source-space: the space of the pictures the LUT is for
   std::string latticeText;  // "fitted", "exact"; empty: fitted
   std::string ocioLook;     // --ocio-look NAME: also write a config offering the LUT as this look

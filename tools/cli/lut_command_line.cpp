@@ -46,8 +46,8 @@ Subcommand AddLutCommand(CLI::App& app) {
                    "lattice points, e.g. "
                    "--lattice exact")
       ->type_name("fitted|exact");
-  AddColourSpaceOptions(
-      *command, options->colourSpaceIn, options->colourSpaceOut,
+  AddColorSpaceOptions(
+      *command, options->colorSpaceIn, options->colorSpaceOut,
       {.in = "Grade in this colour space: the LUT converts its input into it before the grade and back after it "
              "(huewright info --colorspaces lists the names), e.g. --colorspace-in ACEScct",
        .out = "The colour space of the LUT's output, converted from the grading space (default: the grading space); "
@@ -57,7 +57,7 @@ Subcommand AddLutCommand(CLI::App& app) {
                    "The colour space of the pictures the LUT is for (default: the --colorspace-out space), "
                    "e.g. --source-space lin_srgb")
       ->type_name("NAME");
-  AddColourConfigOption(*command, options->colourConfigPath);
+  AddColorConfigOption(*command, options->colorConfigPath);
   command
       ->add_option("--ocio-look", options->ocioLook,
                    "Also write NAME.ocio beside the LUT: an OpenColorIO config with a look of this name that "

@@ -36,13 +36,13 @@ void AddForegroundOptions(CLI::App& command, std::string& foregroundPath, std::s
       ->type_name("IMG");
 }
 
-void AddColourSpaceOptions(CLI::App& command, std::string& spaceIn, std::string& spaceOut,
-                           const ColourSpaceHelp& help) {
+void AddColorSpaceOptions(CLI::App& command, std::string& spaceIn, std::string& spaceOut,
+                           const ColorSpaceHelp& help) {
   command.add_option("--colorspace-in", spaceIn, help.in)->type_name(help.valueName);
   command.add_option("--colorspace-out", spaceOut, help.out)->type_name(help.valueName);
 }
 
-void AddColourConfigOption(CLI::App& command, std::string& path, const std::string& help) {
+void AddColorConfigOption(CLI::App& command, std::string& path, const std::string& help) {
   command.add_option("--colorconfig", path, help)->type_name("FILE");
 }
 

@@ -13,18 +13,18 @@ void AddMapSetupOptions(CLI::App& command, MapSetupOptions& setup);
 // --foreground and --foreground-b, the image files of inputs 2 and 3.
 void AddForegroundOptions(CLI::App& command, std::string& foregroundPath, std::string& foregroundBPath);
 
-struct ColourSpaceHelp {
+struct ColorSpaceHelp {
   std::string in, out;
   std::string valueName = "NAME";
 };
 // --colorspace-in and --colorspace-out.
-void AddColourSpaceOptions(CLI::App& command, std::string& spaceIn, std::string& spaceOut, const ColourSpaceHelp& help);
+void AddColorSpaceOptions(CLI::App& command, std::string& spaceIn, std::string& spaceOut, const ColorSpaceHelp& help);
 
-inline const std::string kColourConfigHelp =
+inline const std::string kColorConfigHelp =
     "OpenColorIO config for the colour spaces (default: $OCIO, else OpenImageIO's built-in one), e.g. --colorconfig "
     "studio/config.ocio";
 // --colorconfig.
-void AddColourConfigOption(CLI::App& command, std::string& path, const std::string& help = kColourConfigHelp);
+void AddColorConfigOption(CLI::App& command, std::string& path, const std::string& help = kColorConfigHelp);
 
 // --threads; empty text is every core.
 void AddThreadsOption(CLI::App& command, std::string& text,

@@ -6,8 +6,8 @@
 
 namespace {
 
-void WriteColour(JsonWriter& json, const Color& colour) {
-  json.BeginArray().Number(colour.r).Number(colour.g).Number(colour.b).EndArray();
+void WriteColor(JsonWriter& json, const Color& color) {
+  json.BeginArray().Number(color.r).Number(color.g).Number(color.b).EndArray();
 }
 
 // The value at t as its kind is: a number, an index, true or false, [r, g, b], or a sub-map's text (null: none).
@@ -32,10 +32,10 @@ void WriteValue(JsonWriter& json, IParamBlock2& block, const ParameterInfo& para
       }
       return;
     }
-    case ParameterKind::colour: {
+    case ParameterKind::color: {
       Color value;
       block.GetValue(parameter.id, t, value, valid);
-      WriteColour(json, value);
+      WriteColor(json, value);
       return;
     }
     case ParameterKind::map:
@@ -57,7 +57,7 @@ void WriteDefault(JsonWriter& json, const ParameterInfo& parameter) {
     case ParameterKind::integer:
     case ParameterKind::list: json.Integer(def.defaultInt); return;
     case ParameterKind::boolean: json.Bool(def.defaultInt != 0); return;
-    case ParameterKind::colour: WriteColour(json, def.defaultColor); return;
+    case ParameterKind::color: WriteColor(json, def.defaultColor); return;
     case ParameterKind::map:
     case ParameterKind::reference:
     case ParameterKind::other: json.Null(); return;
@@ -68,7 +68,7 @@ void WriteRange(JsonWriter& json, const ParameterInfo& parameter) {
   const ParamDef& def = *parameter.def;
   if (!def.hasRange) {
     json.Null();
-  } else if (parameter.kind == ParameterKind::floatNumber || parameter.kind == ParameterKind::colour) {
+  } else if (parameter.kind == ParameterKind::floatNumber || parameter.kind == ParameterKind::color) {
     json.BeginArray().Number(def.rangeLowFloat).Number(def.rangeHighFloat).EndArray();
   } else {
     json.BeginArray().Integer(def.rangeLowInt).Integer(def.rangeHighInt).EndArray();

@@ -4,7 +4,7 @@
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/render/batch_render.h"
-#include "tools/images/colour_choice.h"
+#include "tools/images/color_choice.h"
 #include "tools/cli/render_command.h"
 #include "tools/images/image_file_texmap.h"
 #include "tools/images/image_files.h"
@@ -81,7 +81,7 @@ int RunRender(const RenderOptions& options) {
                        "give the image too, or leave out " + input->layerOption);
     }
   }
-  const ColourChoice colour(options.colourSpaceIn, options.colourSpaceOut, options.colourConfigPath);
+  const ColorChoice color(options.colorSpaceIn, options.colorSpaceOut, options.colorConfigPath);
   if (IsBatchRequest(BatchRequestOf(options))) {
     BatchSetup batch;
     batch.width = size.width;
@@ -89,7 +89,7 @@ int RunRender(const RenderOptions& options) {
     batch.threads = threads;
     batch.output = ParseOutputSettings(options);
     batch.view = view;
-    batch.colour = &colour;
+    batch.color = &color;
     return RunBatchRender(options, batch);
   }
   CheckOutputPaths({{options.outputPath, "-o"}, {options.saveScenePath, "--save-scene"}},
@@ -106,7 +106,7 @@ int RunRender(const RenderOptions& options) {
   try {
     PreparedMap prepared = PrepareMap(options.setup);
     Texmap& map = prepared.session->Map();
-    const FrameSource source = InstallInputImages(map, inputs, &colour, threads);
+    const FrameSource source = InstallInputImages(map, inputs, &color, threads);
     if (!options.quiet) ToolStderr(ChannelsLeftOutNote(source, inputs, options.onlyLayer));
     if (!options.saveScenePath.empty()) prepared.session->SaveSceneFile(options.saveScenePath);
 
@@ -125,7 +125,7 @@ int RunRender(const RenderOptions& options) {
     request.threads = threads;
     request.showProgress = !options.quiet && ProgressBar::StderrIsTerminal();
     request.shaded = viewMap.get();
-    const ColourConversion toOutput = colour.ToOutputSpace(source.traits.colorSpace, request.outputColourSpace);
+    const ColorConversion toOutput = color.ToOutputSpace(source.traits.colorSpace, request.outputColorSpace);
     request.outputConversion = &toOutput;
     writer.SetGradeText(GradeSettingsText(prepared, request.time));
     shading = RenderFrame(map, request, source, writer);

@@ -107,13 +107,13 @@ Subcommand AddRenderCommand(CLI::App& app) {
                     "In a batch, report a frame that cannot be read or written, skip it and go on; the exit "
                     "status is then the most serious among the skipped frames (3 missing, 4 damaged, 5 not "
                     "written, 1 other), e.g. --keep-going");
-  AddColourSpaceOptions(
-      *command, options->colourSpaceIn, options->colourSpaceOut,
+  AddColorSpaceOptions(
+      *command, options->colorSpaceIn, options->colorSpaceOut,
       {.in = "Grade in this colour space: each picture is converted into it from the space its "
              "file states (huewright info --colorspaces lists the names), e.g. --colorspace-in linear",
        .out = "Write the output in this colour space, converted from the grading space and tagged "
               "so (default: as graded, tagged as the input was), e.g. --colorspace-out sRGB"});
-  AddColourConfigOption(*command, options->colourConfigPath);
+  AddColorConfigOption(*command, options->colorConfigPath);
   AddReportOptions(*command, options->quiet, options->json, "No progress bar and no summary line, e.g. --quiet",
                    "At the end print one JSON object on standard output instead of the summary line: the inputs, the "
                    "outputs, each frame done or failed (its reason and exit status) and the times, e.g. --json");

@@ -123,9 +123,9 @@ int RunEdit(const EditOptions& options) {
   settings.foregroundPath = options.foregroundPath;
   settings.foregroundBPath = options.foregroundBPath;
   settings.folder = std::filesystem::current_path();
-  settings.colourSpaceIn = options.colourSpaceIn;
-  settings.colourSpaceOut = options.colourSpaceOut;
-  settings.colourConfigPath = options.colourConfigPath;
+  settings.colorSpaceIn = options.colorSpaceIn;
+  settings.colorSpaceOut = options.colorSpaceOut;
+  settings.colorConfigPath = options.colorConfigPath;
 
   // Ctrl-C, SIGTERM and SIGHUP (a closed terminal) are taken by one thread, which stops the server; every other
   // thread leaves them alone.

@@ -12,7 +12,7 @@ struct EditOptions {
   std::string previewText = "4096x4096";  // the largest preview the page may ask for
   std::string threadsText;              // empty: all cores
   std::string maxMegapixelsText;        // empty: the editor's default limit
-  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // as render takes them
+  std::string colorSpaceIn, colorSpaceOut, colorConfigPath;  // as render takes them
   bool open = false;                    // start the desktop's browser
 };
 

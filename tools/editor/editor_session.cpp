@@ -96,7 +96,7 @@ struct EditorSession::Snapshot {
     ParameterKind kind = ParameterKind::other;
     float floatValue = 0.0f;
     int intValue = 0;
-    Color colourValue;
+    Color colorValue;
     std::shared_ptr<const Picture> image;
     std::string file;  // the picture's file name as the user gave it
     // An animatable parameter's stored value with its keys, which undo gives back whole.
@@ -182,7 +182,7 @@ bool Inside(const fs::path& folder, const fs::path& path) {
 }  // namespace
 
 EditorSession::EditorSession(const EditorSettings& settings) : settings_(settings), files_(settings.folder) {
-  colour_ = std::make_unique<ColourChoice>(settings_.colourSpaceIn, settings_.colourSpaceOut, settings_.colourConfigPath);
+  color_ = std::make_unique<ColorChoice>(settings_.colorSpaceIn, settings_.colorSpaceOut, settings_.colorConfigPath);
   prepared_ = PrepareMap(settings_.setup);
   Texmap& map = prepared_.session->Map();
   // Pictures above the limit are refused before their pixels are read.
@@ -202,16 +202,16 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
   inputs.background.path = settings_.backgroundPath;
   inputs.foreground = {settings_.foregroundPath, "", "--foreground-layer"};
   inputs.foregroundB = {settings_.foregroundBPath, "", "--foreground-b-layer"};
-  const FrameSource source = InstallInputImages(map, inputs, colour_.get(), settings_.threads);
+  const FrameSource source = InstallInputImages(map, inputs, color_.get(), settings_.threads);
   // The space the background's file states, which the pictures are converted from: what an exported LUT takes in.
   sourceSpace_ = source.traits.colorSpace;
-  if (!settings_.colourSpaceIn.empty()) {
-    sourceSpace_ = settings_.backgroundPath.empty() ? settings_.colourSpaceIn
+  if (!settings_.colorSpaceIn.empty()) {
+    sourceSpace_ = settings_.backgroundPath.empty() ? settings_.colorSpaceIn
                                                     : ReadPictureTraits(settings_.backgroundPath, "background image").colorSpace;
   }
   // A picture of the editor's folder is named by a saved scene, not held in it (unless it was converted into
   // another grading space, which a scene naming the file would not repeat). The pixels stay shared.
-  if (settings_.colourSpaceIn.empty()) {
+  if (settings_.colorSpaceIn.empty()) {
     const std::string* paths[] = {&settings_.backgroundPath, &settings_.foregroundPath, &settings_.foregroundBPath};
     for (int slot = 0; slot < 3; ++slot) {
       if (paths[slot]->empty()) continue;
@@ -225,7 +225,7 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
   }
   // Without a picture of the user's the test chart is the background, as in a render.
   if (map.GetSubTexmap(0) == nullptr) InstallImage(map, 0, MakeTestChart(kTestChartWidth, kTestChartHeight), "the test chart");
-  toOutput_ = colour_->ToOutputSpace(source.traits.colorSpace, outputSpace_);
+  toOutput_ = color_->ToOutputSpace(source.traits.colorSpace, outputSpace_);
   floatPicture_ = source.traits.depth == SampleDepth::half || source.traits.depth == SampleDepth::float32;
 
   auto* background = dynamic_cast<ImageTexmap*>(map.GetSubTexmap(0));
@@ -235,7 +235,7 @@ EditorSession::EditorSession(const EditorSettings& settings) : settings_(setting
 
   // The viewer reads the same config; one it cannot read leaves it showing values as stored.
   try {
-    viewerSpaces_ = std::make_unique<ColourSpaces>(settings_.colourConfigPath);
+    viewerSpaces_ = std::make_unique<ColorSpaces>(settings_.colorConfigPath);
   } catch (const ToolError& error) {
     viewerProblem_ = error.what();
   }
@@ -298,7 +298,7 @@ EditorSession::Snapshot EditorSession::Capture() {
       case ParameterKind::integer:
       case ParameterKind::list:
       case ParameterKind::boolean: value.intValue = block.GetInt(parameter.id, t); break;
-      case ParameterKind::colour: value.colourValue = block.GetColor(parameter.id, t); break;
+      case ParameterKind::color: value.colorValue = block.GetColor(parameter.id, t); break;
       case ParameterKind::map: {
         const auto& pictures = inputPictures_;
         const auto found = pictures.find(parameter.id);
@@ -340,10 +340,10 @@ void EditorSession::Restore(const Snapshot& snapshot) {
       case ParameterKind::boolean:
         if (block.GetInt(value.id, t) != value.intValue) block.SetValue(value.id, t, value.intValue);
         break;
-      case ParameterKind::colour: {
+      case ParameterKind::color: {
         const Color current = block.GetColor(value.id, t);
-        if (current.r != value.colourValue.r || current.g != value.colourValue.g || current.b != value.colourValue.b) {
-          block.SetValue(value.id, t, value.colourValue);
+        if (current.r != value.colorValue.r || current.g != value.colorValue.g || current.b != value.colorValue.b) {
+          block.SetValue(value.id, t, value.colorValue);
         }
         break;
       }
@@ -565,7 +565,7 @@ std::shared_ptr<const EditorSession::Picture> EditorSession::ReadPicture(const s
   if (fstat(opened->Descriptor(), &info) != 0) return refuse(name + ": cannot read it");
   auto picture = std::make_shared<Picture>();
   // Named by a saved scene, unless converted into another grading space (a scene naming it would not repeat that).
-  picture->file = settings_.colourSpaceIn.empty() ? (files_.Folder() / name).string() : std::string();
+  picture->file = settings_.colorSpaceIn.empty() ? (files_.Folder() / name).string() : std::string();
   picture->source = (files_.Folder() / name).string();
   picture->device = info.st_dev;
   picture->inode = info.st_ino;
@@ -583,7 +583,7 @@ std::shared_ptr<const EditorSession::Picture> EditorSession::ReadPicture(const s
   }
   try {
     InputPicture read = ReadPictureFile(opened->ProcPath(), "picture \"" + name + "\"");
-    colour_->ToGradingSpace(read, "the picture \"" + name + "\"", settings_.threads);
+    color_->ToGradingSpace(read, "the picture \"" + name + "\"", settings_.threads);
     picture->width = read.image.width;
     picture->height = read.image.height;
     picture->pixels = std::make_shared<const std::vector<float>>(std::move(read.image.pixels));
@@ -641,7 +641,7 @@ bool EditorSession::ApplyEdit(const UserEdit& edit, std::string* why) {
   // A value edit is the door's edit of the control's parameter, through the panel only.
   static const std::map<std::string, std::pair<ParameterKind, const char*>> kValueEdits = {
       {"number", {ParameterKind::floatNumber, "not a numeric field"}},
-      {"color", {ParameterKind::colour, "not a colour swatch"}},
+      {"color", {ParameterKind::color, "not a colour swatch"}},
       {"list", {ParameterKind::list, "not a list"}},
       {"check", {ParameterKind::boolean, "not a check box"}}};
   if (const auto valueEdit = kValueEdits.find(edit.action); valueEdit != kValueEdits.end()) {
@@ -826,7 +826,7 @@ std::string EditorSession::ViewerJson() const {
          ",\"view\":" + JsonString(defaultView) + ",\"problem\":" + JsonString(viewerProblem_) + "}";
 }
 
-const ColourConversion* EditorSession::ViewerConversion(const PreviewRequest& request) {
+const ColorConversion* EditorSession::ViewerConversion(const PreviewRequest& request) {
   if (request.display.empty()) return nullptr;
   if (viewerSpaces_ == nullptr) throw Failure(viewerProblem_, "show the values as stored, or fix the colour config");
   const std::string key = request.display + '\n' + request.displayView;
@@ -836,7 +836,7 @@ const ColourConversion* EditorSession::ViewerConversion(const PreviewRequest& re
   if (from.empty()) from = viewerSpaces_->CanonicalName("scene_linear");
   if (from == "scene_linear") from = "linear";
   const bool hasDisplays = !viewerSpaces_->Displays().empty();
-  ColourConversion conversion = hasDisplays
+  ColorConversion conversion = hasDisplays
                                     ? viewerSpaces_->DisplayConversion(from, request.display, request.displayView)
                                     : viewerSpaces_->Conversion(from, request.display, "the preview");
   return &displayConversions_.emplace(key, std::move(conversion)).first->second;
@@ -861,7 +861,7 @@ Preview EditorSession::RenderPreview(const PreviewRequest& request) {
     const double bounded = std::ceil(std::sqrt(static_cast<double>(pictureWidth_) * pictureHeight_ / kDraftPixels));
     reduction = std::clamp(static_cast<int>(std::max(fewer, bounded)), 1, 64);
   }
-  const ColourConversion* display = ViewerConversion(request);
+  const ColorConversion* display = ViewerConversion(request);
   const RgbaImage& picture = RenderedPicture(request.view, request.differenceGain, reduction);
   PictureRegion shadedRegion = region;
   if (reduction > 1) {
@@ -914,9 +914,9 @@ void EditorSession::SaveScene(const FolderFile& file) {
 
 std::string EditorSession::SceneOmissionsNote(const std::string& sceneName) const {
   std::string options;
-  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colourSpaceIn},
-                                      std::pair{"--colorspace-out", settings_.colourSpaceOut},
-                                      std::pair{"--colorconfig", settings_.colourConfigPath}}) {
+  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colorSpaceIn},
+                                      std::pair{"--colorspace-out", settings_.colorSpaceOut},
+                                      std::pair{"--colorconfig", settings_.colorConfigPath}}) {
     if (!value.empty()) options += std::string(" ") + option + " " + ShellWord(value);
   }
   if (options.empty()) return "";
@@ -973,9 +973,9 @@ void EditorSession::ExportLut(const FolderFile& file) {
   // The notes name what the artist knows, not the scratch scene that goes away.
   std::string madeFrom = "edit --background " +
                          (settings_.backgroundPath.empty() ? std::string("(the test chart)") : fs::absolute(settings_.backgroundPath).string());
-  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colourSpaceIn},
-                                      std::pair{"--colorspace-out", settings_.colourSpaceOut},
-                                      std::pair{"--colorconfig", settings_.colourConfigPath}}) {
+  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colorSpaceIn},
+                                      std::pair{"--colorspace-out", settings_.colorSpaceOut},
+                                      std::pair{"--colorconfig", settings_.colorConfigPath}}) {
     if (!value.empty()) madeFrom += std::string(" ") + option + " " + value;
   }
   if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
@@ -983,16 +983,16 @@ void EditorSession::ExportLut(const FolderFile& file) {
                                      "--made-from", madeFrom, "--quiet", "-o", made.string()});
   // The LUT bakes the preview's conversions too: from the background's own space into the grading space, and
   // from there into the output space.
-  if (!settings_.colourSpaceIn.empty() || !settings_.colourSpaceOut.empty()) {
+  if (!settings_.colorSpaceIn.empty() || !settings_.colorSpaceOut.empty()) {
     if (sourceSpace_.empty()) {
       throw Failure("the background states no colour space for the LUT's input",
                     "start the editor without --colorspace-in/--colorspace-out, or with a background that states its space");
     }
     arguments.insert(arguments.end(), {"--source-space", sourceSpace_});
-    if (!settings_.colourSpaceIn.empty()) arguments.insert(arguments.end(), {"--colorspace-in", settings_.colourSpaceIn});
-    if (!settings_.colourSpaceOut.empty()) arguments.insert(arguments.end(), {"--colorspace-out", settings_.colourSpaceOut});
+    if (!settings_.colorSpaceIn.empty()) arguments.insert(arguments.end(), {"--colorspace-in", settings_.colorSpaceIn});
+    if (!settings_.colorSpaceOut.empty()) arguments.insert(arguments.end(), {"--colorspace-out", settings_.colorSpaceOut});
   }
-  if (!settings_.colourConfigPath.empty()) arguments.insert(arguments.end(), {"--colorconfig", settings_.colourConfigPath});
+  if (!settings_.colorConfigPath.empty()) arguments.insert(arguments.end(), {"--colorconfig", settings_.colorConfigPath});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/colour_choice.h"
+#include "tools/images/color_choice.h"
 #include "tools/editor/folder_files.h"
 #include "tools/editor/preview_picture.h"
 #include "tools/session/map_setup.h"
@@ -44,7 +44,7 @@ struct EditorSettings {
   std::size_t maxHistoryPictureBytes = kMaxHistoryPictureBytes;
   // As render takes them: the grading space the pictures are converted into, the space the preview's values are
   // converted into after the map, and the colour config (empty: $OCIO, else the built-in one).
-  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;
+  std::string colorSpaceIn, colorSpaceOut, colorConfigPath;
 };
 
 // A user's edit of one control of the panel, as the page sends it.
@@ -162,7 +162,7 @@ class EditorSession {
   struct Rendered;
   std::vector<float> KeptPixels(std::size_t floats);
   const RgbaImage& RenderedPicture(PreviewView view, float differenceGain, int reduction);
-  const ColourConversion* ViewerConversion(const PreviewRequest& request);
+  const ColorConversion* ViewerConversion(const PreviewRequest& request);
   std::string ViewerJson() const;
   std::string InputsJson() const;
   std::string AnimationJson();
@@ -181,14 +181,14 @@ class EditorSession {
   std::filesystem::path lastScene_;  // the last scene saved, for the notes of an exported LUT
   int previewWidth_ = 0, previewHeight_ = 0;
   int pictureWidth_ = 0, pictureHeight_ = 0;
-  std::unique_ptr<ColourChoice> colour_;
-  ColourConversion toOutput_;
+  std::unique_ptr<ColorChoice> color_;
+  ColorConversion toOutput_;
   std::string sourceSpace_;  // the background's colour space as its file states it, before any conversion
   std::string outputSpace_;  // what the preview's values are in (the render's output tag); may be empty
   bool floatPicture_ = false;
-  std::unique_ptr<ColourSpaces> viewerSpaces_;  // null when the colour config cannot be read
+  std::unique_ptr<ColorSpaces> viewerSpaces_;  // null when the colour config cannot be read
   std::string viewerProblem_;
-  std::map<std::string, ColourConversion> displayConversions_;
+  std::map<std::string, ColorConversion> displayConversions_;
   // The last pictures shaded, newest last, so viewer changes and readouts need no new render.
   std::vector<std::unique_ptr<Rendered>> rendered_;
   std::vector<float> spare_;  // the memory of a picture let go, for the next one of its size

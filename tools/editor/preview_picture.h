@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/colour_spaces.h"
+#include "tools/images/color_spaces.h"
 #include "tools/images/rgba_image.h"
 
 // Picture pixels [left, right) x [top, bottom).
@@ -32,7 +32,7 @@ struct ReducedPicture {
 ReducedPicture ReduceByArea(const RgbaImage& picture, PictureRegion region, int width, int height, int threads = 1);
 
 struct ViewerSettings {
-  const ColourConversion* display = nullptr;  // null or identity: values as stored
+  const ColorConversion* display = nullptr;  // null or identity: values as stored
   float exposureStops = 0.0f;                 // colour times 2^stops before the display transform
   float gamma = 1.0f;                         // v^(1/gamma) after it
   bool markClipping = false;

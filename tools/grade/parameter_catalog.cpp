@@ -20,15 +20,15 @@ ParameterKind KindOf(const ParamDef& def) {
     case TYPE_FLOAT: return ParameterKind::floatNumber;
     case TYPE_INT: return def.listItemStringIds.empty() ? ParameterKind::integer : ParameterKind::list;
     case TYPE_BOOL: return ParameterKind::boolean;
-    case TYPE_RGBA: return ParameterKind::colour;
+    case TYPE_RGBA: return ParameterKind::color;
     case TYPE_TEXMAP: return ParameterKind::map;
     case TYPE_REFTARG: return ParameterKind::reference;
     default: return ParameterKind::other;
   }
 }
 
-std::string ColourText(const Color& colour) {
-  return FormatFloatShort(colour.r) + "," + FormatFloatShort(colour.g) + "," + FormatFloatShort(colour.b);
+std::string ColorText(const Color& color) {
+  return FormatFloatShort(color.r) + "," + FormatFloatShort(color.g) + "," + FormatFloatShort(color.b);
 }
 
 std::string IndexText(const ParameterInfo& parameter, int index) {
@@ -94,7 +94,7 @@ const char* KindName(ParameterKind kind) {
     case ParameterKind::integer: return "int";
     case ParameterKind::list: return "list";
     case ParameterKind::boolean: return "bool";
-    case ParameterKind::colour: return "colour";
+    case ParameterKind::color: return "colour";
     case ParameterKind::map: return "map";
     case ParameterKind::reference: return "reference";
     case ParameterKind::other: break;
@@ -124,7 +124,7 @@ std::string AcceptedValuesText(const ParameterInfo& parameter) {
     case ParameterKind::integer: return range.empty() ? "a whole number" : "a whole number from " + range;
     case ParameterKind::list: return "an index from " + range + " or an item: " + ListItemsText(parameter);
     case ParameterKind::boolean: return "0, 1, true or false";
-    case ParameterKind::colour: return "a colour \"r,g,b\" such as 1,0.5,0";
+    case ParameterKind::color: return "a colour \"r,g,b\" such as 1,0.5,0";
     case ParameterKind::map: return "an image, through --background, --foreground or --foreground-b";
     default: return "nothing: it cannot be set from the command line";
   }
@@ -158,10 +158,10 @@ std::string CurrentValueText(IParamBlock2& block, const ParameterInfo& parameter
       block.GetValue(parameter.id, t, value, valid);
       return value != 0 ? "true" : "false";
     }
-    case ParameterKind::colour: {
+    case ParameterKind::color: {
       Color value;
       block.GetValue(parameter.id, t, value, valid);
-      return ColourText(value);
+      return ColorText(value);
     }
     case ParameterKind::map: {
       Texmap* value = nullptr;
@@ -185,7 +185,7 @@ std::string DefaultValueText(const ParameterInfo& parameter) {
     case ParameterKind::integer:
     case ParameterKind::list: return IndexText(parameter, def.defaultInt);
     case ParameterKind::boolean: return def.defaultInt != 0 ? "true" : "false";
-    case ParameterKind::colour: return ColourText(def.defaultColor);
+    case ParameterKind::color: return ColorText(def.defaultColor);
     case ParameterKind::map:
     case ParameterKind::reference: return "none";
     case ParameterKind::other: break;

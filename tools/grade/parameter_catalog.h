@@ -12,7 +12,7 @@ class IParamBlock2;
 class ParamBlockDesc2;
 struct ParamDef;
 
-enum class ParameterKind { floatNumber, integer, list, boolean, colour, map, reference, other };
+enum class ParameterKind { floatNumber, integer, list, boolean, color, map, reference, other };
 
 struct ParameterInfo {
   int index = 0;

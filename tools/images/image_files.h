@@ -34,7 +34,7 @@ struct PictureTraits {
 
   // Says the values are now in another space: what the file stated about its own (its chromaticities) no longer
   // holds.
-  void ChangeColourSpace(const std::string& space) {
+  void ChangeColorSpace(const std::string& space) {
     if (space == colorSpace) return;
     metadata.remove("chromaticities");
     colorSpace = space;
@@ -46,7 +46,7 @@ struct PictureTraits {
 inline constexpr const char* kColorSpaceName = "colorSpace";
 // What an OpenEXR file holds under OpenImageIO's own colour-space tag is written under this name first (same
 // length), since OpenImageIO's writer leaves out attributes named "oiio:".
-inline constexpr const char* kColourSpaceTagStandIn = "hwrt:ColorSpace";
+inline constexpr const char* kColorSpaceTagStandIn = "hwrt:ColorSpace";
 // The grade an output was made with, as `huewright params --write-settings` writes it: an OpenEXR attribute or a
 // PNG text chunk of this name; TIFF and JPEG hold it as their description.
 inline constexpr const char* kGradeAttribute = "huewright:grade";
@@ -88,7 +88,7 @@ struct PictureRecord {
   std::string formatName;  // OpenImageIO's
   int width = 0, height = 0;
   std::string channels;     // "R, G, B, A (half)", types named per channel where they differ
-  std::string colourSpace;  // empty when the file states none
+  std::string colorSpace;  // empty when the file states none
   std::string chromaticities;  // "0.64 0.33 ..." when the file states them
   std::string software;
   std::string grade;  // the grade's settings text; empty when the file holds none
@@ -162,7 +162,7 @@ class ImageFileWriter {
   int channels_ = 4;
   bool associated_ = false;
   std::string grade_;
-  bool renameColourSpaceTag_ = false;
+  bool renameColorSpaceTag_ = false;
   // An output holding the source's other channels: what each of its channels takes.
   struct OutputChannel {
     int graded;               // 0 to 3: the graded red, green, blue or alpha; -1: carried

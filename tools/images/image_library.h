@@ -20,10 +20,10 @@ struct InfoOptions;
 using RgbaConversion = std::function<void(float* rgba, std::size_t pixels, int threads)>;
 
 // The colour spaces a LUT bakes in, as asked (empty: not asked) and then as the config spells them.
-struct LutColourSpaces {
+struct LutColorSpaces {
   std::string configPath, source, grading, output;
 };
-struct LutColourConversions {
+struct LutColorConversions {
   std::string source, grading, output;
   RgbaConversion toGrading, toOutput;
 };
@@ -40,7 +40,7 @@ struct ImageCommands {
   // The conversions from a LUT's input space into its grading space and from there into its output space
   // (`asked.source` given; grading and output default to the space before them). Throws ToolError for a name or
   // a config it cannot use.
-  LutColourConversions (*lutColourConversions)(const LutColourSpaces& asked);
+  LutColorConversions (*lutColorConversions)(const LutColorSpaces& asked);
   // A picture written whole as 16-bit (a Hald LUT); throws ToolError when it cannot be.
   void (*writeSixteenBitPicture)(const std::string& path, const RgbaImage& image);
 };

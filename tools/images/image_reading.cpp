@@ -386,7 +386,7 @@ PictureRecord ReadPictureRecord(const std::string& path) {
     if (!oneType) record.channels += std::string(" (") + spec.channelformat(c).c_str() + ")";
   }
   if (oneType) record.channels += std::string(" (") + spec.channelformat(0).c_str() + ")";
-  record.colourSpace = open.traits.colorSpace;
+  record.colorSpace = open.traits.colorSpace;
   if (const OIIO::ParamValue* primaries = spec.find_attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8))) {
     const float* values = static_cast<const float*>(primaries->data());
     for (int i = 0; i < 8; ++i) record.chromaticities += (i == 0 ? "" : " ") + FormatFloatShort(values[i]);

@@ -11,7 +11,7 @@
 
 #include "tools/common/atomic_output_file.h"
 #include "tools/images/checked_file_proxy.h"
-#include "tools/images/colour_primaries.h"
+#include "tools/images/color_primaries.h"
 #include "tools/images/exr_header_attribute.h"
 #include "tools/images/image_files.h"
 #include "tools/images/image_library_text.h"
@@ -307,15 +307,15 @@ void ImageFileWriter::Begin(int width, int height, const PictureTraits& source,
   }
   for (const OIIO::ParamValue& attribute : source.metadata) spec.extra_attribs.add_or_replace(attribute);
   const bool exr = std::string(format_->name) == "openexr";
-  renameColourSpaceTag_ = false;
+  renameColorSpaceTag_ = false;
   if (!source.colorSpace.empty()) {
     spec.attribute("oiio:ColorSpace", source.colorSpace);
     if (exr) {
       // OpenImageIO's OpenEXR writer drops its own tag: the file says it in an attribute of its own, and in the
       // stand-in that Finish renames to the tag OpenImageIO's reader reports.
       spec.attribute(kColorSpaceName, source.colorSpace);
-      spec.attribute(kColourSpaceTagStandIn, source.colorSpace);
-      renameColourSpaceTag_ = true;
+      spec.attribute(kColorSpaceTagStandIn, source.colorSpace);
+      renameColorSpaceTag_ = true;
     }
   }
   if (exr) {
@@ -550,7 +550,7 @@ void ImageFileWriter::Finish() {
     QuietStderr quiet;
     Check(open_->output->close());
     open_.reset();
-    if (renameColourSpaceTag_ && !RenameExrHeaderAttribute(file_->Descriptor(), kColourSpaceTagStandIn, "oiio:ColorSpace")) {
+    if (renameColorSpaceTag_ && !RenameExrHeaderAttribute(file_->Descriptor(), kColorSpaceTagStandIn, "oiio:ColorSpace")) {
       throw OutputFailed("cannot write " + QuotedPath(path_) + ": its colour-space tag could not be set", kWriteFix);
     }
     if (!format_->throughProxy) CheckReadsBack();

@@ -2,27 +2,27 @@
 
 #include <memory>
 
-#include "tools/images/colour_spaces.h"
+#include "tools/images/color_spaces.h"
 #include "tools/images/image_files.h"
 
 namespace {
 
-RgbaConversion AsFunction(const ColourConversion& conversion) {
+RgbaConversion AsFunction(const ColorConversion& conversion) {
   if (conversion.IsIdentity()) return {};
-  auto held = std::make_shared<ColourConversion>(conversion);
+  auto held = std::make_shared<ColorConversion>(conversion);
   return [held](float* rgba, std::size_t pixels, int threads) { held->Apply(rgba, pixels, threads); };
 }
 
 }  // namespace
 
-LutColourConversions MakeLutColourConversions(const LutColourSpaces& asked) {
-  const ColourSpaces spaces(asked.configPath);
+LutColorConversions MakeLutColorConversions(const LutColorSpaces& asked) {
+  const ColorSpaces spaces(asked.configPath);
   const auto check = [&](const std::string& name, const char* option) {
     if (name.empty()) return std::string();
     spaces.CheckName(name, option);
     return spaces.CanonicalName(name);
   };
-  LutColourConversions result;
+  LutColorConversions result;
   result.grading = check(asked.grading, "--colorspace-in");
   result.output = check(asked.output, "--colorspace-out");
   result.source = check(asked.source, "--source-space");

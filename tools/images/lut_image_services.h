@@ -6,5 +6,5 @@
 
 #include "tools/images/image_library.h"
 
-LutColourConversions MakeLutColourConversions(const LutColourSpaces& asked);
+LutColorConversions MakeLutColorConversions(const LutColorSpaces& asked);
 void WriteSixteenBitPicture(const std::string& path, const RgbaImage& image);

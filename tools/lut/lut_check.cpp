@@ -22,7 +22,7 @@ LutErrorFigures Figures(std::vector<double>& differences) {
 
 }  // namespace
 
-std::vector<float> CheckColours(const SampledLut& lut, std::size_t randomCount) {
+std::vector<float> CheckColors(const SampledLut& lut, std::size_t randomCount) {
   const LatticeSpec& spec = lut.spec;
   const int cells = spec.size - 1;
   LatticeAxes centres;
@@ -31,12 +31,12 @@ std::vector<float> CheckColours(const SampledLut& lut, std::size_t randomCount) 
       centres[c].push_back(ShaperInverse(spec, lut.shaper[c], (i + 0.5) / cells));
     }
   }
-  std::vector<float> colours;
-  colours.reserve((static_cast<std::size_t>(cells) * cells * cells + randomCount) * 3);
+  std::vector<float> colors;
+  colors.reserve((static_cast<std::size_t>(cells) * cells * cells + randomCount) * 3);
   for (int b = 0; b < cells; ++b) {
     for (int g = 0; g < cells; ++g) {
       for (int r = 0; r < cells; ++r) {
-        colours.insert(colours.end(), {centres[0][static_cast<std::size_t>(r)], centres[1][static_cast<std::size_t>(g)],
+        colors.insert(colors.end(), {centres[0][static_cast<std::size_t>(r)], centres[1][static_cast<std::size_t>(g)],
                                        centres[2][static_cast<std::size_t>(b)]});
       }
     }
@@ -47,15 +47,15 @@ std::vector<float> CheckColours(const SampledLut& lut, std::size_t randomCount) 
   const double span = static_cast<double>(spec.domainMax) - low;
   for (std::size_t i = 0; i < randomCount * 3; ++i) {
     const double unit = static_cast<double>(random()) / 4294967296.0;
-    colours.push_back(static_cast<float>(low + span * unit));
+    colors.push_back(static_cast<float>(low + span * unit));
   }
-  return colours;
+  return colors;
 }
 
-LutCheck CompareWithMap(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+LutCheck CompareWithMap(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
                         const std::vector<float>& expected) {
-  std::vector<float> applied(colours.size());
-  ApplyLutAsReader(lut, interpolation, colours.data(), applied.data(), colours.size() / 3);
+  std::vector<float> applied(colors.size());
+  ApplyLutAsReader(lut, interpolation, colors.data(), applied.data(), colors.size() / 3);
   std::vector<double> codes(applied.size()), relative(applied.size());
   for (std::size_t i = 0; i < applied.size(); ++i) {
     const double difference = std::fabs(static_cast<double>(applied[i]) - static_cast<double>(expected[i]));
@@ -63,7 +63,7 @@ LutCheck CompareWithMap(const SampledLut& lut, LutInterpolation interpolation, c
     relative[i] = codes[i] / std::max(1.0, std::fabs(static_cast<double>(expected[i])));
   }
   LutCheck check;
-  check.colours = colours.size() / 3;
+  check.colors = colors.size() / 3;
   check.codes = Figures(codes);
   check.relative = Figures(relative);
   return check;

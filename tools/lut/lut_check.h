@@ -14,15 +14,15 @@ struct LutErrorFigures {
 };
 
 struct LutCheck {
-  std::size_t colours = 0;
+  std::size_t colors = 0;
   LutErrorFigures codes;     // differences of red, green and blue in 8-bit codes (255 a unit)
   LutErrorFigures relative;  // the same divided by the map's value where it exceeds 1
 };
 
 // The centre of every lattice cell (where interpolation strays furthest from the lattice points), through the
 // shaper tables' inverse, then `randomCount` colours drawn evenly over the domain with a fixed seed.
-std::vector<float> CheckColours(const SampledLut& lut, std::size_t randomCount);
+std::vector<float> CheckColors(const SampledLut& lut, std::size_t randomCount);
 
 // `colours` and `expected` three floats a colour: the inputs and the map's colours for them.
-LutCheck CompareWithMap(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+LutCheck CompareWithMap(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
                         const std::vector<float>& expected);

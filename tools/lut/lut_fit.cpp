@@ -64,7 +64,7 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
-std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell) {
+std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell) {
   const LatticeSpec& spec = lut.spec;
   const int cells = spec.size - 1;
   // The shaper's inverse on a fine grid of targets: the colours need only be spread, not placed exactly.
@@ -84,8 +84,8 @@ std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell) {
                               static_cast<double>(inverse[c][below + 1]) * along);
   };
   std::mt19937 random(7211u);
-  std::vector<float> colours;
-  colours.reserve(static_cast<std::size_t>(cells) * cells * cells * perCell * 3);
+  std::vector<float> colors;
+  colors.reserve(static_cast<std::size_t>(cells) * cells * cells * perCell * 3);
   for (int b = 0; b < cells; ++b) {
     for (int g = 0; g < cells; ++g) {
       for (int r = 0; r < cells; ++r) {
@@ -97,19 +97,19 @@ std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell) {
             // (black, clipped highlights, pure primaries): half of a face cell's colours lie on the face.
             if (k % 2 == 0 && cell[c] == 0) unit = 0.0;
             if (k % 2 == 0 && cell[c] == cells - 1) unit = 1.0;
-            colours.push_back(inverseAt(c, (cell[c] + unit) / cells));
+            colors.push_back(inverseAt(c, (cell[c] + unit) / cells));
           }
         }
       }
     }
   }
-  return colours;
+  return colors;
 }
 
 namespace {
 
 // One weighted least-squares solve by conjugate gradients, from the values in `x`.
-void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
                    const std::vector<double>& sampleWeights,
                    const std::vector<float>& expected, const std::vector<double>& exact, std::vector<double>& x,
                    int threads) {
@@ -123,7 +123,7 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
     for (std::size_t c = 0; c < 3; ++c) rhs[p * 3 + c] = kHoldAtExact * exact[p * 3 + c];
   }
   for (std::size_t s = 0; s < sampleWeights.size(); ++s) {
-    const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
+    const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
     const double importance = sampleWeights[s];
     std::ptrdiff_t codes[8];
     for (int i = 0; i < weights.count; ++i) codes[i] = matrix.Code(weights.node[i]);
@@ -165,9 +165,9 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
 
 }  // namespace
 
-void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
                 const std::vector<float>& expected, int threads) {
-  const std::size_t count = colours.size() / 3;
+  const std::size_t count = colors.size() / 3;
   // Each colour's points and weights are found again where they are needed: kept, they would take more memory
   // than the colours themselves.
   std::vector<double> exact(lut.rgb.size()), x(lut.rgb.size());
@@ -179,11 +179,11 @@ void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vect
     sampleWeights[s] = 1.0 / (scale[s] * scale[s]);
   }
   for (int round = 0; round < kRounds; ++round) {
-    SolveWeighted(lut, interpolation, colours, sampleWeights, expected, exact, x, threads);
+    SolveWeighted(lut, interpolation, colors, sampleWeights, expected, exact, x, threads);
     // The colours the fit still misses most count for more in the next round, which trades a little of the
     // mean for the rare worst colours.
     for (std::size_t s = 0; s < count; ++s) {
-      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colours.data() + s * 3);
+      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
       double worst = 0.0;
       for (std::size_t c = 0; c < 3; ++c) {
         double value = 0.0;

@@ -10,9 +10,9 @@
 #include "tools/lut/lut_reader_model.h"
 
 // Colours spread through every lattice cell (`perCell` each, a fixed seed, none of the check set's).
-std::vector<float> FitColours(const SampledLut& lut, std::size_t perCell);
+std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell);
 
 // Replaces lut.rgb (the map's exact values at the points) by the values that bring the reader's interpolation
 // closest to `expected` (the map's colours for `colours`, three floats each) in the least-squares sense.
-void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colours,
+void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
                 const std::vector<float>& expected, int threads);

@@ -16,7 +16,7 @@ constexpr std::size_t kPictureWidth = 1024;
 
 }  // namespace
 
-SampledColours GradeSampler::Shade(const std::vector<float>& rgb) const {
+SampledColors GradeSampler::Shade(const std::vector<float>& rgb) const {
   const std::size_t count = rgb.size() / 3;
   const std::size_t width = std::min(kPictureWidth, std::max<std::size_t>(count, 1));
   const std::size_t height = (count + width - 1) / width;
@@ -46,7 +46,7 @@ SampledColours GradeSampler::Shade(const std::vector<float>& rgb) const {
   request.rgbaOut = rgba.data();
   const ShadingResult shading = ShadeInParallel(map, request);
 
-  SampledColours result;
+  SampledColors result;
   result.seconds = shading.seconds;
   result.threads = shading.threads;
   for (std::size_t i = 0; i < count; ++i) result.alphaChanged = result.alphaChanged || !(rgba[i * 4 + 3] == 1.0f);

@@ -10,7 +10,7 @@
 
 class Texmap;
 
-struct SampledColours {
+struct SampledColors {
   std::vector<float> rgb;  // three floats a colour
   bool alphaChanged = false;
   double seconds = 0.0;
@@ -26,5 +26,5 @@ struct GradeSampler {
 
   // Installs a background picture of `rgb` (three floats a colour) and shades it. Throws ToolError (failure)
   // naming the input colour when the grade gives a value a LUT cannot hold (infinite or not a number).
-  SampledColours Shade(const std::vector<float>& rgb) const;
+  SampledColors Shade(const std::vector<float>& rgb) const;
 };

@@ -26,22 +26,22 @@ std::vector<float> DomainSamples(const LatticeSpec& spec) {
 // that channel as the whole colour would.
 bool ConvertsPerChannel(const RgbaConversion& conversion, const LatticeSpec& spec) {
   if (!conversion) return true;
-  constexpr int kColours = 64;
-  std::vector<float> colours, greys;
+  constexpr int kColors = 64;
+  std::vector<float> colors, greys;
   const double low = spec.domainMin;
   const double span = static_cast<double>(spec.domainMax) - low;
-  for (int i = 0; i < kColours; ++i) {
-    const float channel[3] = {static_cast<float>(low + span * ((i * 37) % kColours) / (kColours - 1)),
-                              static_cast<float>(low + span * ((i * 11) % kColours) / (kColours - 1)),
-                              static_cast<float>(low + span * i / (kColours - 1))};
-    colours.insert(colours.end(), {channel[0], channel[1], channel[2], 1.0f});
+  for (int i = 0; i < kColors; ++i) {
+    const float channel[3] = {static_cast<float>(low + span * ((i * 37) % kColors) / (kColors - 1)),
+                              static_cast<float>(low + span * ((i * 11) % kColors) / (kColors - 1)),
+                              static_cast<float>(low + span * i / (kColors - 1))};
+    colors.insert(colors.end(), {channel[0], channel[1], channel[2], 1.0f});
     for (const float value : channel) greys.insert(greys.end(), {value, value, value, 1.0f});
   }
-  conversion(colours.data(), kColours, 1);
-  conversion(greys.data(), static_cast<std::size_t>(kColours) * 3, 1);
-  for (std::size_t i = 0; i < kColours; ++i) {
+  conversion(colors.data(), kColors, 1);
+  conversion(greys.data(), static_cast<std::size_t>(kColors) * 3, 1);
+  for (std::size_t i = 0; i < kColors; ++i) {
     for (std::size_t c = 0; c < 3; ++c) {
-      const float whole = colours[i * 4 + c], alone = greys[(i * 3 + c) * 4 + c];
+      const float whole = colors[i * 4 + c], alone = greys[(i * 3 + c) * 4 + c];
       if (!(std::fabs(whole - alone) <= 1e-5f * std::max(1.0f, std::fabs(whole)))) return false;
     }
   }

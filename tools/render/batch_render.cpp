@@ -8,7 +8,7 @@
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
 #include "tools/render/batch_progress.h"
-#include "tools/images/colour_choice.h"
+#include "tools/images/color_choice.h"
 #include "tools/render/frame_pattern.h"
 #include "tools/render/frame_read_ahead.h"
 #include "tools/images/image_library_text.h"
@@ -155,7 +155,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
   bool notedChannelsLeftOut = false;  // said once a batch
   {
     BatchProgress progress(static_cast<int>(frames.size()), !options.quiet && ProgressBar::StderrIsTerminal());
-    const auto read = [&](std::size_t i) { return ReadFramePictures(inputsRead[i], setup.colour, setup.threads); };
+    const auto read = [&](std::size_t i) { return ReadFramePictures(inputsRead[i], setup.color, setup.threads); };
     FrameReadAhead<FramePictures>::Run(frames.size(), read, [&](std::size_t i, const auto& take, const auto& readNext) {
       const BatchFrame& frame = frames[i];
       const auto frameStart = std::chrono::steady_clock::now();
@@ -176,7 +176,7 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
           stills.foreground = inputs.foreground.path != inputsRead[i].foreground.path ? inputs.foreground : FrameInput{};
           stills.foregroundB =
               inputs.foregroundB.path != inputsRead[i].foregroundB.path ? inputs.foregroundB : FrameInput{};
-          FramePictures read = ReadFramePictures(stills, setup.colour, setup.threads);
+          FramePictures read = ReadFramePictures(stills, setup.color, setup.threads);
           for (int slot : {1, 2}) {
             if (read.pictures[slot]) pictures.pictures[slot] = std::move(read.pictures[slot]);
           }
@@ -210,10 +210,10 @@ int RunBatchRender(const RenderOptions& options, const BatchSetup& setup) {
         request.shaded = viewMap.get();
         request.progress = [&](double fraction) { progress.Show(static_cast<int>(i), fraction); };
         std::string tag;
-        ColourConversion toOutput;
-        if (setup.colour != nullptr) toOutput = setup.colour->ToOutputSpace(source.traits.colorSpace, tag);
+        ColorConversion toOutput;
+        if (setup.color != nullptr) toOutput = setup.color->ToOutputSpace(source.traits.colorSpace, tag);
         request.outputConversion = &toOutput;
-        request.outputColourSpace = tag;
+        request.outputColorSpace = tag;
         writer.SetGradeText(GradeSettingsText(prepared, request.time));
         const ShadingResult shading = RenderFrame(map, request, source, writer);
         threadsUsed = std::max(threadsUsed, shading.threads);

@@ -10,7 +10,7 @@
 #include "tools/images/image_files.h"
 #include "tools/render/render_views.h"
 
-class ColourChoice;
+class ColorChoice;
 class RunReport;
 
 // What the render command has already worked out from its options.
@@ -19,7 +19,7 @@ struct BatchSetup {
   int threads = 1;
   OutputSettings output;
   RenderViewSettings view;
-  const ColourChoice* colour = nullptr;
+  const ColorChoice* color = nullptr;
 };
 
 BatchRequest BatchRequestOf(const RenderOptions& options);

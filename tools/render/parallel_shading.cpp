@@ -33,11 +33,11 @@ void ShadeRow(Texmap& map, huewright::IBatchShading* batch, int y, int x0, int x
   }
   for (int x = x0; x < x1; ++x, out += 4) {
     ShadeContext context = MakePixelShadeContext(x, y, width, height, time);
-    const AColor colour = map.EvalColor(context);
-    out[0] = colour.r;
-    out[1] = colour.g;
-    out[2] = colour.b;
-    out[3] = colour.a;
+    const AColor color = map.EvalColor(context);
+    out[0] = color.r;
+    out[1] = color.g;
+    out[2] = color.b;
+    out[3] = color.a;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sdk/texmap.h"
-#include "tools/images/colour_choice.h"
+#include "tools/images/color_choice.h"
 #include "tools/images/image_file_texmap.h"
 #include "tools/images/image_submap.h"
 #include "tools/render/progress_bar.h"
@@ -31,14 +31,14 @@ std::array<Slot, 3> SlotsOf(const FrameInputs& inputs) {
 
 }  // namespace
 
-FramePictures ReadFramePictures(const FrameInputs& inputs, const ColourChoice* colour, int threads) {
+FramePictures ReadFramePictures(const FrameInputs& inputs, const ColorChoice* color, int threads) {
   FramePictures read;
   for (const Slot& slot : SlotsOf(inputs)) {
     if (slot.input.path.empty()) continue;
     const std::string role = std::string(slot.role) + " \"" + slot.input.path + "\"";
     InputPicture picture =
         ReadPictureFile(slot.input.path, slot.role, slot.input.layer, slot.input.layerOption, slot.input.keepOthers);
-    if (colour != nullptr) colour->ToGradingSpace(picture, role, threads);
+    if (color != nullptr) color->ToGradingSpace(picture, role, threads);
     if (slot.slot == 0) {
       read.source.traits = picture.traits;
       read.source.width = picture.image.width;
@@ -68,8 +68,8 @@ FrameSource InstallFramePictures(Texmap& map, FramePictures&& read, const FrameI
   return source;
 }
 
-FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour, int threads) {
-  return InstallFramePictures(map, ReadFramePictures(inputs, colour, threads), inputs);
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColorChoice* color, int threads) {
+  return InstallFramePictures(map, ReadFramePictures(inputs, color, threads), inputs);
 }
 
 ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameSource& source,
@@ -82,7 +82,7 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   map.Update(request.time, valid);
 
   PictureTraits traits = source.traits;
-  if (!request.outputColourSpace.empty()) traits.ChangeColourSpace(request.outputColourSpace);
+  if (!request.outputColorSpace.empty()) traits.ChangeColorSpace(request.outputColorSpace);
   if (request.width != source.width || request.height != source.height) {
     traits.x = traits.y = traits.displayX = traits.displayY = traits.displayWidth = traits.displayHeight = 0;
   }

@@ -11,8 +11,8 @@
 #include "tools/render/parallel_shading.h"
 
 class Texmap;
-class ColourChoice;
-class ColourConversion;
+class ColorChoice;
+class ColorConversion;
 
 struct FrameInput {
   std::string path;                     // empty: the input keeps what the map has
@@ -42,13 +42,13 @@ struct FramePictures {
 
 // Reads the given images, converted into the grading space on `threads` when `colour` asks for it. Touches no map,
 // so it may run beside a render. Throws ToolError.
-FramePictures ReadFramePictures(const FrameInputs& inputs, const ColourChoice* colour = nullptr, int threads = 1);
+FramePictures ReadFramePictures(const FrameInputs& inputs, const ColorChoice* color = nullptr, int threads = 1);
 
 // Makes the pictures read the map's sub-maps 0, 1 and 2. Throws ToolError.
 FrameSource InstallFramePictures(Texmap& map, FramePictures&& pictures, const FrameInputs& inputs);
 
 // ReadFramePictures, then InstallFramePictures.
-FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColourChoice* colour = nullptr,
+FrameSource InstallInputImages(Texmap& map, const FrameInputs& inputs, const ColorChoice* color = nullptr,
                                int threads = 1);
 
 struct FrameRequest {
@@ -60,8 +60,8 @@ struct FrameRequest {
   ShadingProgress progress;  // told the fraction done instead of the progress bar, when set
   // The shaded colours converted on their way to the file, and the output tagged with this space (empty: as the
   // source), when set.
-  const ColourConversion* outputConversion = nullptr;
-  std::string outputColourSpace;
+  const ColorConversion* outputConversion = nullptr;
+  std::string outputColorSpace;
 };
 
 // Puts the test chart in as the background when the map has none, updates the map for request.time, shades it (or

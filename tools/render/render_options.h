@@ -14,7 +14,7 @@ struct RenderOptions {
   std::string framesText;                    // --frames: 1001-1100, 1001-1100x2, 1,5,10-20
   std::string ticksPerFrameText;             // --ticks-per-frame: host time of frame n is n times it
   bool keepGoing = false;                    // --keep-going: skip frames that cannot be read
-  std::string colourSpaceIn, colourSpaceOut, colourConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
+  std::string colorSpaceIn, colorSpaceOut, colorConfigPath;  // --colorspace-in, --colorspace-out, --colorconfig
   std::string backgroundLayer, foregroundLayer, foregroundBLayer;  // empty: the unnamed layer
   bool onlyLayer = false;  // --only-layer: an OpenEXR output holds the graded layer alone, not the other channels
   std::string saveScenePath;

@@ -27,7 +27,7 @@ constexpr std::array<Rgb, 6> kSaturatedPatches{{{1.0f, 0.0f, 0.0f},
                                                 {1.0f, 1.0f, 0.0f}}};
 
 // Hue in turns, saturation and value in 0..1.
-Rgb HueColour(float hue, float saturation) {
+Rgb HueColor(float hue, float saturation) {
   const float sector = hue * 6.0f;
   const float wrapped = sector - 6.0f * std::floor(sector / 6.0f);
   const float fraction = wrapped - std::floor(wrapped);
@@ -56,9 +56,9 @@ Rgb PatchRow(const std::array<Rgb, N>& patches, float u) {
 }
 
 // Bands from top to bottom, as fractions of the height.
-Rgb ChartColour(float u, float v) {
-  if (v < 0.18f) return HueColour(u, 1.0f);
-  if (v < 0.26f) return HueColour(u, 0.5f);
+Rgb ChartColor(float u, float v) {
+  if (v < 0.18f) return HueColor(u, 1.0f);
+  if (v < 0.26f) return HueColor(u, 0.5f);
   if (v < 0.34f) return {u, 0.0f, 0.0f};
   if (v < 0.42f) return {0.0f, u, 0.0f};
   if (v < 0.50f) return {0.0f, 0.0f, u};
@@ -84,11 +84,11 @@ RgbaImage MakeTestChart(int width, int height) {
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
     for (int x = 0; x < width; ++x) {
       const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-      const Rgb colour = ChartColour(u, v);
+      const Rgb color = ChartColor(u, v);
       float* pixel = chart.Pixel(x, y);
-      pixel[0] = colour.r;
-      pixel[1] = colour.g;
-      pixel[2] = colour.b;
+      pixel[0] = color.r;
+      pixel[1] = color.g;
+      pixel[2] = color.b;
       pixel[3] = 1.0f;
     }
   }

@@ -18,7 +18,7 @@ bool IsClass(HWND window, const char* className) {
 
 }  // namespace
 
-bool PickableColour(const Color& colour) { return colour.r >= 0.0f && colour.g >= 0.0f && colour.b >= 0.0f; }
+bool PickableColor(const Color& color) { return color.r >= 0.0f && color.g >= 0.0f && color.b >= 0.0f; }
 
 void PanelSession::SetTime(TimeValue t) {
   if (dialog_ != nullptr) dialog_->SetTime(t);
@@ -60,7 +60,7 @@ bool PanelSession::EditNumber(const ParamDef& def, float value) {
 }
 
 bool PanelSession::PickColor(const ParamDef& def, const Color& color, std::optional<float> alpha) {
-  if (!PickableColour(color)) return false;
+  if (!PickableColor(color)) return false;
   HWND control = def.controlType == TYPE_COLORSWATCH ? ControlOf(def) : nullptr;
   if (!IsClass(control, kColorSwatchClass)) return false;
   UserPickColor(window_, control->id, AColor(color, alpha.value_or(PanelSwatchColor(window_, control->id).a)));

@@ -14,7 +14,7 @@ struct ParamDef;
 
 // No colour picker gives a component below 0, so no user's pick does; through a tint's swatch such a colour would
 // set a strength beyond its range.
-bool PickableColour(const Color& colour);
+bool PickableColor(const Color& color);
 
 class PanelSession {
  public:

@@ -98,7 +98,7 @@ int BoolValue(const ParameterInfo& parameter, const std::string& text) {
 
 // "r,g,b", or "r,g,b,a" with the swatch's alpha; whether the panel can take it (no component below 0) is the
 // panel's rule, as a script may write such a colour through the block.
-void ColourValue(const ParameterInfo& parameter, const std::string& text, ParsedParameterValue& parsed) {
+void ColorValue(const ParameterInfo& parameter, const std::string& text, ParsedParameterValue& parsed) {
   std::vector<std::string_view> parts;
   std::string_view rest = text;
   for (auto comma = rest.find(','); parts.size() < 5; comma = rest.find(',')) {
@@ -113,8 +113,8 @@ void ColourValue(const ParameterInfo& parameter, const std::string& text, Parsed
     if (!value || !std::isfinite(*value)) throw BadValue(parameter, text, "not three finite numbers r,g,b");
     components[i] = *value;
   }
-  parsed.colourValue = Color(components[0], components[1], components[2]);
-  if (parts.size() == 4) parsed.colourAlpha = components[3];
+  parsed.colorValue = Color(components[0], components[1], components[2]);
+  if (parts.size() == 4) parsed.colorAlpha = components[3];
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const s
     case ParameterKind::integer: parsed.intValue = WholeNumberValue(parameter, text); return parsed;
     case ParameterKind::list: parsed.intValue = ListIndex(parameter, text); return parsed;
     case ParameterKind::boolean: parsed.intValue = BoolValue(parameter, text); return parsed;
-    case ParameterKind::colour: ColourValue(parameter, text, parsed); return parsed;
+    case ParameterKind::color: ColorValue(parameter, text, parsed); return parsed;
     default: throw BadValue(parameter, text, std::string("a ") + KindName(parameter.kind) + " parameter");
   }
 }
@@ -142,7 +142,7 @@ bool EditInPanel(PanelSession& panel, const ParameterInfo& parameter, const Pars
     case ParameterKind::integer: return panel.EditNumber(def, static_cast<float>(value.intValue));
     case ParameterKind::list: return panel.ChooseListItem(def, value.intValue);
     case ParameterKind::boolean: return panel.SetCheckBox(def, value.intValue != 0);
-    case ParameterKind::colour: return panel.PickColor(def, value.colourValue, value.colourAlpha);
+    case ParameterKind::color: return panel.PickColor(def, value.colorValue, value.colorAlpha);
     default: return false;
   }
 }
@@ -155,7 +155,7 @@ void EditParameter(IParamBlock2& block, const ParameterInfo& parameter, const st
   if (panel != nullptr && EditInPanel(*panel, parameter, value)) return;
   const std::string shown = parameter.internalName + "=" + PrintableText(TrimSpaces(text));
   if (route == EditRoute::panelOnly) {
-    if (parameter.kind == ParameterKind::colour && !PickableColour(value.colourValue)) {
+    if (parameter.kind == ParameterKind::color && !PickableColor(value.colorValue)) {
       throw UsageError(shown + ": a colour component below 0, which no colour picker gives",
                        "give " + parameter.internalName + " " + AcceptedValuesText(parameter) + ", none below 0");
     }
@@ -168,7 +168,7 @@ void EditParameter(IParamBlock2& block, const ParameterInfo& parameter, const st
     case ParameterKind::integer:
     case ParameterKind::list:
     case ParameterKind::boolean: written = block.SetValue(parameter.id, t, value.intValue); break;
-    case ParameterKind::colour: written = block.SetValue(parameter.id, t, value.colourValue); break;
+    case ParameterKind::color: written = block.SetValue(parameter.id, t, value.colorValue); break;
     default: break;
   }
   if (!written) throw UsageError("the map refused " + shown, "give " + AcceptedValuesText(parameter));

@@ -34,8 +34,8 @@ ParameterAssignment SplitAssignment(const std::string& text);
 struct ParsedParameterValue {
   float floatValue = 0.0f;
   int intValue = 0;
-  Color colourValue;
-  std::optional<float> colourAlpha;
+  Color colorValue;
+  std::optional<float> colorAlpha;
 };
 ParsedParameterValue ParseParameterValue(const ParameterInfo& parameter, const std::string& text);
 

@@ -37,7 +37,7 @@ std::string SettingValueText(IParamBlock2& block, const ParameterInfo& parameter
 
 bool IsValueKind(ParameterKind kind) {
   return kind == ParameterKind::floatNumber || kind == ParameterKind::integer || kind == ParameterKind::list ||
-         kind == ParameterKind::boolean || kind == ParameterKind::colour;
+         kind == ParameterKind::boolean || kind == ParameterKind::color;
 }
 
 }  // namespace

@@ -36,14 +36,14 @@ std::vector<float> Numbers(const std::string& text) {
 struct TintCase {
   const char* what;
   std::vector<std::string> sets;
-  const char* colour;      // the row's colour parameter
+  const char* color;      // the row's colour parameter
   const char* value;       // its tint value parameter
   const char* strength;    // its strength parameter
   float red, green, blue;  // the colour params lists
   float tintValue, tintStrength;
 };
 
-TEST(TintColours, TheOtherFormOfTheRowFollowsASet) {
+TEST(TintColors, TheOtherFormOfTheRowFollowsASet) {
   const TintCase cases[] = {
       {"picking pure green sets hue 1/3 at full strength", {"lowTint=0,1,0"}, "lowTint", "lowTintValue",
        "lowTintStrength", 0.0f, 1.0f, 0.0f, 0.33333334f, 1.0f},
@@ -64,17 +64,17 @@ TEST(TintColours, TheOtherFormOfTheRowFollowsASet) {
     for (const std::string& set : c.sets) arguments.insert(arguments.end(), {"--set", set});
     const ToolRun run = RunTool(arguments);
     ASSERT_EQ(run.exitStatus, 0) << c.what << ": " << run.err;
-    const std::vector<float> colour = Numbers(ListedValue(run.out, c.colour));
-    ASSERT_EQ(colour.size(), 3u) << c.what << "\n" << run.out;
-    EXPECT_NEAR(colour[0], c.red, 1e-4f) << c.what;
-    EXPECT_NEAR(colour[1], c.green, 1e-4f) << c.what;
-    EXPECT_NEAR(colour[2], c.blue, 1e-4f) << c.what;
+    const std::vector<float> color = Numbers(ListedValue(run.out, c.color));
+    ASSERT_EQ(color.size(), 3u) << c.what << "\n" << run.out;
+    EXPECT_NEAR(color[0], c.red, 1e-4f) << c.what;
+    EXPECT_NEAR(color[1], c.green, 1e-4f) << c.what;
+    EXPECT_NEAR(color[2], c.blue, 1e-4f) << c.what;
     EXPECT_FLOAT_EQ(std::stof(ListedValue(run.out, c.value)), c.tintValue) << c.what;
     EXPECT_FLOAT_EQ(std::stof(ListedValue(run.out, c.strength)), c.tintStrength) << c.what;
   }
 }
 
-TEST(TintColours, APickedMasterTintColourTintsTheMap) {
+TEST(TintColors, APickedMasterTintColorTintsTheMap) {
   // Grey under a blue master tint at half strength turns blue, not red (hue 0 would be red).
   const ToolRun run = RunTool({"eval", "--set", "masterTint=0,0,1", "--set", "masterTintStrength=0.5"},
                               "0.5 0.5 0.5 1  0 0 0 1  0 0 0 1\n");
@@ -86,7 +86,7 @@ TEST(TintColours, APickedMasterTintColourTintsTheMap) {
   EXPECT_FLOAT_EQ(r, g) << run.out;
 }
 
-TEST(TintColours, AGoldenHighlightTintLeavesColoursAboveWhiteNeutral) {
+TEST(TintColors, AGoldenHighlightTintLeavesColorsAboveWhiteNeutral) {
   // Grey 0.9 turns golden; grey 1.1 and 4 lie above white, where the tint is a grey and pulls nothing toward blue.
   const ToolRun run = RunTool({"eval", "--set", "highlightTint=1,0.923,0.65"},
                               "0.9 0.9 0.9 1 0 0 0 1 0 0 0 1\n1.1 1.1 1.1 1 0 0 0 1 0 0 0 1\n4 4 4 1 0 0 0 1 0 0 0 1\n");
@@ -94,7 +94,7 @@ TEST(TintColours, AGoldenHighlightTintLeavesColoursAboveWhiteNeutral) {
   EXPECT_EQ(run.out, "0.91208595 0.900849044 0.861009121 1\n1.10000002 1.10000002 1.10000002 1\n4 4 4 1\n");
 }
 
-TEST(TintColours, ASavedSceneKeepsTheFollowedNumbers) {
+TEST(TintColors, ASavedSceneKeepsTheFollowedNumbers) {
   ScratchFolder folder;
   const ToolRun save = RunTool({"render", "--size", "8x8", "--quiet", "--set", "lowTint=1,0.5,0", "--save-scene",
                                 folder.Path("s.hws"), "-o", folder.Path("s.exr")});

@@ -1,4 +1,4 @@
-#include "tools/images/colour_primaries.h"
+#include "tools/images/color_primaries.h"
 
 #include <cctype>
 
@@ -37,8 +37,8 @@ std::string LettersAndDigits(const std::string& name) {
 
 }  // namespace
 
-std::optional<Chromaticities> KnownChromaticities(const std::string& colourSpace) {
-  const std::string name = LettersAndDigits(colourSpace);
+std::optional<Chromaticities> KnownChromaticities(const std::string& colorSpace) {
+  const std::string name = LettersAndDigits(colorSpace);
   if (name.empty() || name.find("raw") != std::string::npos) return std::nullopt;
   for (const PrimariesWord& entry : kPrimariesWords) {
     if (name.find(entry.word) != std::string::npos) return *entry.primaries;

@@ -52,7 +52,7 @@ void WritePlate(const std::string& path, const std::string& space, const float* 
 
 }  // namespace
 
-TEST(ExrColourTags, OiiotoolReportsTheSpaceWrittenAndItsPrimaries) {
+TEST(ExrColorTags, OiiotoolReportsTheSpaceWrittenAndItsPrimaries) {
   ScratchFolder folder;
   WriteTextFile(folder.Path("config.ocio"), kConfig);
   // Primaries a file states for a space of no known name, kept while the values stay in that space.
@@ -94,7 +94,7 @@ TEST(ExrColourTags, OiiotoolReportsTheSpaceWrittenAndItsPrimaries) {
   }
 }
 
-TEST(ExrColourTags, TheHeaderRenameRefusesWhatItCannotFind) {
+TEST(ExrColorTags, TheHeaderRenameRefusesWhatItCannotFind) {
   ScratchFolder folder;
   WritePlate(folder.Path("plate.exr"), "plate", nullptr);
   WriteTextFile(folder.Path("note.txt"), "not a picture at all, though long enough to hold a header");

@@ -1,4 +1,4 @@
-#include "tools/images/colour_spaces.h"
+#include "tools/images/color_spaces.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +15,7 @@ constexpr std::size_t kPixelsPerThread = 1 << 16;
 
 }  // namespace
 
-void ColourConversion::Apply(float* rgba, std::size_t pixels, int threads) const {
+void ColorConversion::Apply(float* rgba, std::size_t pixels, int threads) const {
   if (processor_ == nullptr || pixels == 0) return;
   constexpr OIIO::stride_t channel = sizeof(float), pixel = 4 * sizeof(float);
   constexpr std::size_t kMaxRun = std::size_t{1} << 30;  // a run's length must fit an int
@@ -38,7 +38,7 @@ void ColourConversion::Apply(float* rgba, std::size_t pixels, int threads) const
   });
 }
 
-ColourSpaces::ColourSpaces(const std::string& configPath) {
+ColorSpaces::ColorSpaces(const std::string& configPath) {
   const char* environment = std::getenv("OCIO");
   source_ = !configPath.empty() ? "colour config \"" + configPath + "\""
             : (environment != nullptr && *environment) ? "colour config \"" + std::string(environment) + "\" ($OCIO)"
@@ -53,9 +53,9 @@ ColourSpaces::ColourSpaces(const std::string& configPath) {
   }
 }
 
-ColourSpaces::~ColourSpaces() = default;
+ColorSpaces::~ColorSpaces() = default;
 
-std::vector<std::string> ColourSpaces::Listing() const {
+std::vector<std::string> ColorSpaces::Listing() const {
   std::vector<std::string> lines;
   for (const std::string& name : config_->getColorSpaceNames()) {
     std::string line = name;
@@ -67,7 +67,7 @@ std::vector<std::string> ColourSpaces::Listing() const {
   return lines;
 }
 
-bool ColourSpaces::Knows(const std::string& name) const {
+bool ColorSpaces::Knows(const std::string& name) const {
   if (name.empty()) return false;
   for (const std::string& known : config_->getColorSpaceNames()) {
     if (ToLower(known) == ToLower(name)) return true;
@@ -78,7 +78,7 @@ bool ColourSpaces::Knows(const std::string& name) const {
   return config_->getColorSpaceNameByRole(name) != nullptr;
 }
 
-std::string ColourSpaces::CanonicalName(const std::string& name) const {
+std::string ColorSpaces::CanonicalName(const std::string& name) const {
   for (const std::string& known : config_->getColorSpaceNames()) {
     if (ToLower(known) == ToLower(name)) return known;
     for (const std::string& alias : config_->getAliases(known)) {
@@ -89,7 +89,7 @@ std::string ColourSpaces::CanonicalName(const std::string& name) const {
   return name;
 }
 
-void ColourSpaces::CheckName(const std::string& name, const std::string& option) const {
+void ColorSpaces::CheckName(const std::string& name, const std::string& option) const {
   if (Knows(name)) return;
   std::vector<std::string> names = config_->getColorSpaceNames();
   for (const std::string& known : config_->getColorSpaceNames()) {
@@ -100,9 +100,9 @@ void ColourSpaces::CheckName(const std::string& name, const std::string& option)
                        "? (huewright info --colorspaces lists them)");
 }
 
-ColourConversion ColourSpaces::Conversion(const std::string& from, const std::string& to,
+ColorConversion ColorSpaces::Conversion(const std::string& from, const std::string& to,
                                           const std::string& what) const {
-  ColourConversion conversion;
+  ColorConversion conversion;
   if (CanonicalName(from) == CanonicalName(to)) return conversion;
   if (from.empty() || !Knows(from)) {
     throw Failure(what + " " + (from.empty() ? "states no colour space" : "is in \"" + from + "\", which the " + source_ + " does not know"),
@@ -117,7 +117,7 @@ ColourConversion ColourSpaces::Conversion(const std::string& from, const std::st
   return conversion;
 }
 
-std::vector<ColourSpaces::Display> ColourSpaces::Displays() const {
+std::vector<ColorSpaces::Display> ColorSpaces::Displays() const {
   std::vector<Display> displays;
   const char* defaultName = config_->getDefaultDisplayName();
   for (const std::string& name : config_->getDisplayNames()) {
@@ -134,7 +134,7 @@ std::vector<ColourSpaces::Display> ColourSpaces::Displays() const {
   return displays;
 }
 
-bool ColourSpaces::IsSceneLinear(const std::string& name) const {
+bool ColorSpaces::IsSceneLinear(const std::string& name) const {
   if (name.empty()) return false;
   const std::string canonical = CanonicalName(name);
   for (const char* role : {"scene_linear", "linear"}) {
@@ -144,9 +144,9 @@ bool ColourSpaces::IsSceneLinear(const std::string& name) const {
   return lower == "linear" || lower == "scene_linear" || lower == "lin_srgb" || lower == "lin_rec709";
 }
 
-ColourConversion ColourSpaces::DisplayConversion(const std::string& from, const std::string& display,
+ColorConversion ColorSpaces::DisplayConversion(const std::string& from, const std::string& display,
                                                  const std::string& view) const {
-  ColourConversion conversion;
+  ColorConversion conversion;
   if (!Knows(from)) {
     throw Failure("the picture is in \"" + from + "\", which the " + source_ + " does not know",
                   "choose \"as stored\" in the viewer, or give edit a --colorconfig that knows the space");

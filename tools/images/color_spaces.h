@@ -9,26 +9,26 @@
 #include <vector>
 
 // One conversion between two colour spaces, applied to float RGBA in place (alpha is kept as it is).
-class ColourConversion {
+class ColorConversion {
  public:
-  ColourConversion() = default;  // no conversion
+  ColorConversion() = default;  // no conversion
   bool IsIdentity() const { return processor_ == nullptr; }
   // `pixels` RGBA pixels; shared out over `threads` threads for large pictures.
   void Apply(float* rgba, std::size_t pixels, int threads = 1) const;
 
  private:
-  friend class ColourSpaces;
+  friend class ColorSpaces;
   OIIO::ColorProcessorHandle processor_;
 };
 
-class ColourSpaces {
+class ColorSpaces {
  public:
   // Empty path: $OCIO when set, else OpenImageIO's built-in config. Throws ToolError (failure) for a config that
   // cannot be read.
-  explicit ColourSpaces(const std::string& configPath);
-  ~ColourSpaces();
-  ColourSpaces(const ColourSpaces&) = delete;
-  ColourSpaces& operator=(const ColourSpaces&) = delete;
+  explicit ColorSpaces(const std::string& configPath);
+  ~ColorSpaces();
+  ColorSpaces(const ColorSpaces&) = delete;
+  ColorSpaces& operator=(const ColorSpaces&) = delete;
 
   // The config's colour-space names, with their aliases: "sRGB", "lin_srgb (linear, Linear)".
   std::vector<std::string> Listing() const;
@@ -36,7 +36,7 @@ class ColourSpaces {
   void CheckName(const std::string& name, const std::string& option) const;
   // From `from` to `to`; identity when they are the same space. `what` names the pictures in messages. Throws
   // ToolError (failure) when the config cannot convert between them.
-  ColourConversion Conversion(const std::string& from, const std::string& to, const std::string& what) const;
+  ColorConversion Conversion(const std::string& from, const std::string& to, const std::string& what) const;
   // The config's own spelling of a name or alias (for tags), or the name as given.
   std::string CanonicalName(const std::string& name) const;
 
@@ -50,7 +50,7 @@ class ColourSpaces {
   // True for the config's scene-linear space (role scene_linear or linear, or a space named linear).
   bool IsSceneLinear(const std::string& name) const;
   // From `from` through a display's view; throws ToolError (failure) when the config cannot make it.
-  ColourConversion DisplayConversion(const std::string& from, const std::string& display, const std::string& view) const;
+  ColorConversion DisplayConversion(const std::string& from, const std::string& display, const std::string& view) const;
 
  private:
   bool Knows(const std::string& name) const;

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {1.63401473f, 1.63581538f, 1.12023973f, 1}, {1.51109982f, 1.21710026f, 0.923099995f, 1}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-TEST(TintsOnTheLightThatIsThere, ColoursWithoutNegativeComponentsGoThroughAsWritten) {
+TEST(TintsOnTheLightThatIsThere, ColorsWithoutNegativeComponentsGoThroughAsWritten) {
   // -0 and not-a-number are not below 0: such a colour takes the stage as written, the same as with +0.
   const ShadingParams p = BlackPointAndShadowTint();
   EXPECT_TRUE(ColorBitsEqual(Tinted({0.2f, -0.0f, 0.1f, 1}, 0.1f, p), Tinted({0.2f, 0.0f, 0.1f, 1}, 0.1f, p)));
@@ -172,7 +172,7 @@ TEST(TintsOnTheLightThatIsThere, TheGradeIsContinuousWhereAChannelCrossesZero) {
   }
 }
 
-TEST(NoNaNFromFiniteColours, NonFiniteColoursStillGoThroughAsIEEEArithmeticGives) {
+TEST(NoNaNFromFiniteColors, NonFiniteColorsStillGoThroughAsIEEEArithmeticGives) {
   EXPECT_TRUE(std::isnan(ScaleSaturationHls({kInf, 0, 0, 1}, 2).r));
   EXPECT_TRUE(std::isnan(RotateHue({kNaN, 0.2f, 0.1f, 1}, 0.25f).g));
 }
@@ -241,7 +241,7 @@ class SoundSettings {
   std::mt19937 random_;
 };
 
-TEST(NoNaNFromFiniteColours, PropertySweepOverTheParameterRanges) {
+TEST(NoNaNFromFiniteColors, PropertySweepOverTheParameterRanges) {
   SoundSettings generator(8);
   for (int i = 0; i < 100000; ++i) {
     const ShadingParams p = generator.Params();
@@ -263,7 +263,7 @@ TEST(NoNaNFromFiniteColours, PropertySweepOverTheParameterRanges) {
 
 // Above HLS lightness 1 the tint colour is a grey, so a tint can pull a bright colour toward a grey of its own
 // luminance but never reorder its channels into another hue.
-TEST(BrightColoursKeepTheirHue, TintsLeaveTheOrderOfRedGreenAndBlue) {
+TEST(BrightColorsKeepTheirHue, TintsLeaveTheOrderOfRedGreenAndBlue) {
   SoundSettings generator(17);
   const auto orderKept = [](const AColor& in, const AColor& out) {
     const float a[] = {in.r, in.g, in.b};

@@ -36,7 +36,7 @@ float LargestDifference(const std::string& a, const std::string& b) {
 
 // The colour space a file says it is in: OpenImageIO takes every OpenEXR file for "Linear", so the tool's files
 // say it in an attribute of their own as well.
-std::string ColourSpaceTag(const std::string& path) {
+std::string ColorSpaceTag(const std::string& path) {
   OIIO::ImageBuf picture(path);
   if (!picture.init_spec(path, 0, 0)) return "(unreadable)";
   return picture.spec().get_string_attribute("colorSpace", picture.spec().get_string_attribute("oiio:ColorSpace"));
@@ -44,7 +44,7 @@ std::string ColourSpaceTag(const std::string& path) {
 
 }  // namespace
 
-TEST(ColourSpaces, GradingInLinearMatchesOiiotoolConvertingAroundAPlainRender) {
+TEST(ColorSpaces, GradingInLinearMatchesOiiotoolConvertingAroundAPlainRender) {
   ScratchFolder folder;
   const std::vector<std::string> grade = {"--preset", "demo", "--quiet"};
   // huewright converting: sRGB picture -> linear -> the map -> sRGB.
@@ -74,7 +74,7 @@ TEST(ColourSpaces, GradingInLinearMatchesOiiotoolConvertingAroundAPlainRender) {
   EXPECT_GT(LargestDifference(folder.Path("ours.png"), folder.Path("stored.png")), 0.05f);
 }
 
-TEST(ColourSpaces, OutputsAreTaggedWithTheSpaceTheyAreWrittenIn) {
+TEST(ColorSpaces, OutputsAreTaggedWithTheSpaceTheyAreWrittenIn) {
   ScratchFolder folder;
   const struct {
     std::vector<std::string> options;
@@ -92,7 +92,7 @@ TEST(ColourSpaces, OutputsAreTaggedWithTheSpaceTheyAreWrittenIn) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ToolRun run = RunTool(arguments);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(ColourSpaceTag(output), c.tag) << c.options.back();
+    EXPECT_EQ(ColorSpaceTag(output), c.tag) << c.options.back();
   }
   // Converted to linear by huewright equals converted by oiiotool (a few pixels differ by up to 7e-4, less than a
   // fifth of an 8-bit step; the conversion itself moves values by up to 0.2).
@@ -103,7 +103,7 @@ TEST(ColourSpaces, OutputsAreTaggedWithTheSpaceTheyAreWrittenIn) {
   EXPECT_LE(LargestDifference(folder.Path("ours.exr"), folder.Path("theirs.exr")), 1e-3f);
 }
 
-TEST(ColourSpaces, InfoListsTheSpacesAndBadNamesOrConfigsAreRefused) {
+TEST(ColorSpaces, InfoListsTheSpacesAndBadNamesOrConfigsAreRefused) {
   const ToolRun listing = RunTool({"info", "--colorspaces"});
   ASSERT_EQ(listing.exitStatus, 0) << listing.err;
   EXPECT_NE(listing.out.find("sRGB\n"), std::string::npos) << listing.out;
@@ -121,7 +121,7 @@ TEST(ColourSpaces, InfoListsTheSpacesAndBadNamesOrConfigsAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
 }
 
-TEST(ColourSpaces, AStudioConfigGivesItsOwnSpaces) {
+TEST(ColorSpaces, AStudioConfigGivesItsOwnSpaces) {
   ScratchFolder folder;
   // A config of our own: "squared" holds the square root of scene-linear values.
   WriteTextFile(folder.Path("studio.ocio"),
@@ -156,7 +156,7 @@ TEST(ColourSpaces, AStudioConfigGivesItsOwnSpaces) {
   EXPECT_FLOAT_EQ(rgba[0], 0.25f);
   EXPECT_FLOAT_EQ(rgba[1], 0.0625f);
   EXPECT_FLOAT_EQ(rgba[2], 0.5625f);
-  EXPECT_EQ(ColourSpaceTag(folder.Path("graded.exr")), "lin");
+  EXPECT_EQ(ColorSpaceTag(folder.Path("graded.exr")), "lin");
 
   // A file in a space the config does not know cannot be converted.
   const ToolRun foreign = RunTool({"render", "--colorconfig", folder.Path("studio.ocio"), "--background", kPhoto,
