@@ -66,15 +66,16 @@ struct GradeTarget {
   std::vector<std::string> grade;
   int size;
   double mean, p999, max;
+  const char* extension = ".cube";  // ".clf": the curves as the CLF's Exponent node
 };
 
 }  // namespace
 
 // The photograph through the default file (the grade's curves in the shaper, a fitted lattice) in OpenColorIO as
-// ocioconvert --lut applies it, against the map's render. At 65 points both grades keep a mean of 0.10, a 99.9th
-// percentile of 1.0 and a maximum of 3 codes. At 33 points the strong grade's hue turn and saturation bend the
-// colours inside the cells more than a fitted lattice follows: its 99.9th percentile is held where it stands (2.27
-// codes), above the 2.0 that the mild grade keeps.
+// ocioconvert --lut applies it, against the map's render (and the CLF, whose shaper is the curves' own power). At
+// 65 points both grades keep a mean of 0.10, a 99.9th percentile of 1.0 and a maximum of 3 codes. At 33 points the
+// strong grade's hue turn and saturation bend the colours inside the cells more than a fitted lattice follows: its
+// 99.9th percentile is held where it stands (2.27 codes), above the 2.0 that the mild grade keeps.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
@@ -83,17 +84,18 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
       {"demo", kDemoGrade, 65, 0.10, 1.0, 3.0},
       {"demo", kDemoGrade, 33, 0.20, 2.0, 4.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0},
+      {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0, ".clf"},
       {"strong", kStrongGrade, 33, 0.35, 2.4, 5.0},
   };
   for (const GradeTarget& t : targets) {
     const std::vector<float> direct = DirectRender(folder, t.grade, std::string(t.name) + ".exr");
     // A file name of its own: OpenColorIO caches what it read by path.
-    const std::string path = folder.Path(std::string(t.name) + std::to_string(t.size) + ".cube");
+    const std::string path = folder.Path(std::string(t.name) + std::to_string(t.size) + t.extension);
     WriteLut(t.grade, path, {"--size", std::to_string(t.size)});
     std::vector<float> applied = photo;
     ApplyWithOpenColorIO({path}, applied);
     const CodeDifferences d = DifferenceInCodes(applied, direct);
-    const std::string what = std::string(t.name) + " grade, " + std::to_string(t.size) + " points";
+    const std::string what = std::string(t.name) + " grade, " + std::to_string(t.size) + " points, " + t.extension;
     Report(what.c_str(), d);
     EXPECT_LE(d.mean, t.mean) << what;
     EXPECT_LE(d.p999, t.p999) << what;

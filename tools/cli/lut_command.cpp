@@ -236,7 +236,9 @@ int RunLut(const LutOptions& options) {
     CheckedLut checked{candidate, {}, {}};
     checked.lut.spec = spec;
     checked.lut.shaper = candidate.tables;
-    const RgbaImage lattice = LatticePicture(LatticeAxesOf(spec, candidate.tables));
+    // CLF states a power as a power: no table between the reader and the grade's own curve.
+    if (format == LutFormat::clf) checked.lut.exponents = candidate.exponents;
+    const RgbaImage lattice = LatticePicture(LatticeAxesOf(spec, candidate.tables, checked.lut.exponents));
     std::vector<float> points;
     points.reserve(lattice.pixels.size() / 4 * 3);
     for (std::size_t i = 0; i < lattice.pixels.size(); i += 4) {
@@ -260,7 +262,9 @@ int RunLut(const LutOptions& options) {
     best->check = Check(lut, format, interpolation, sampler);
   }
   const std::string shaperName = best->shaper.name;
-  const char* const shaperWords = shaperName == "curve" ? " through the grade's own per-channel curves"
+  const bool powers = lut.exponents[0] > 0.0f;
+  const char* const shaperWords = powers ? " through the grade's own per-channel curves, each one power"
+                                  : shaperName == "curve" ? " through the grade's own per-channel curves"
                                   : shaperName == "log"  ? " through a log shaper"
                                                          : "";
   lut.title = "Huewright grade";
@@ -339,6 +343,7 @@ int RunLut(const LutOptions& options) {
   report.AddDetail("shaper", shaperName);
   report.AddDetail("lattice", fitted && spec.size <= kLargestFittedSize ? "fitted" : "exact");
   report.AddDetail("interpolation", InterpolationName(interpolation));
+  if (format == LutFormat::clf && HasShaper(lut.shaper)) report.AddDetail("shaperNode", powers ? "Exponent" : "LUT1D");
   if (pair) report.AddDetail("shaperFile", shaperPath);
   if (configFile) {
     report.AddDetail("ocioConfig", configPath);
