@@ -98,6 +98,26 @@ TEST(LutShaper, TheCurveShaperHoldsTheGradesInputLevels) {
   }
 }
 
+// A channel that reads several channels (here red reads the hue) leaves its input to the lattice, with a note
+// that names it; the channels that read one channel keep their curves.
+TEST(LutShaper, AChannelThatReadsSeveralIsLeftToTheLattice) {
+  ScratchFolder folder;
+  const ToolRun run = RunTool({"lut", "--quiet", "--size", "5", "--shaper", "curve", "--set", "inputGamma=0.8", "--set",
+                               "redOperation=Hue", "-o", folder.Path("g.cube")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("note: the red channel reads more than one channel, so its curve is left to the lattice"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("green channel"), std::string::npos) << run.err;
+  const ShaperTables tables = ReadShaperTables(folder.Path("g.cube"));
+  ASSERT_EQ(tables[0].size(), static_cast<std::size_t>(kShaperSize));
+  for (std::size_t i = 0; i < tables[0].size(); i += 97) {
+    const double x = static_cast<double>(i) / (kShaperSize - 1);
+    EXPECT_NEAR(tables[0][i], x, 2e-6) << "entry " << i;
+    for (int c = 1; c < 3; ++c) EXPECT_NEAR(tables[c][i], std::pow(x, 0.8), 2e-6) << "entry " << i;
+  }
+}
+
 TEST(LutExport, RefusesWhatALutCannotHoldWithOneLineAndNoFile) {
   ScratchFolder folder;
   const std::string photo = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";

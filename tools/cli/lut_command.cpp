@@ -222,8 +222,8 @@ int RunLut(const LutOptions& options) {
   if (shaperAsked == "log" || (shaperAsked.empty() && spec.domainMax > 1.0f)) candidates.push_back(LogShaper());
   if (shaperAsked.empty() || shaperAsked == "curve") {
     if (curves.empty() && shaperAsked == "curve") {
-      throw UsageError("the grade has no per-channel curve for a shaper (each channel reads several channels, or "
-                       "its curve is flat or turns back)",
+      throw UsageError("the grade has no per-channel curve for a shaper (each channel reads several channels or "
+                       "its curve is flat or turns back, or the conversion into the grading space mixes the channels)",
                        "use --shaper log or --shaper none");
     }
     candidates.insert(candidates.end(), curves.begin(), curves.end());

@@ -102,12 +102,9 @@ ShaperCandidate LogShaper() {
 std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const RgbaConversion& toGrading) {
   auto* curves = static_cast<huewright::IChannelCurves*>(map.GetInterface(huewright::kChannelCurvesInterfaceId));
   if (curves == nullptr) return {};
+  // A conversion into the grading space that mixes the channels leaves no curve per channel before the lattice.
+  if (!ConvertsPerChannel(toGrading, spec)) return {};
   ShaperCandidate candidate{"curve", {}, {}};
-  if (!ConvertsPerChannel(toGrading, spec)) {
-    candidate.notes.push_back("the conversion into the grading space mixes the channels, so the grade's curves "
-                              "are left to the lattice");
-    return {};
-  }
   const std::vector<float> inputs = DomainSamples(spec);
   std::vector<float> converted;  // the samples as greys in the grading space
   for (const float value : inputs) converted.insert(converted.end(), {value, value, value, 1.0f});
