@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The dependent chain of one per-sample evaluation, from the compiled code.
+
+Usage: bench/engine/chain_latency.py BUILD_DIR [CPU]    (CPU for llvm-mca, default znver2)
+
+Runs BUILD_DIR/bin/bench_engine's every-stage benchmark under gdb, steps through one call of EvalChannels (the 201st)
+instruction by instruction and keeps the path it took (branches and calls dropped: a perfectly predicted run).
+On that path it reports:
+  - the instructions executed;
+  - llvm-mca's cycles for one pass (dependencies and the processor model's pipes; the chain as compiled);
+  - llvm-mca's throughput bound (the pipes alone, as if consecutive samples overlapped perfectly);
+  - the arithmetic floor: the longest chain of dependent floating-point and conversion operations at their
+    latencies, with moves, selects, compares and integer work taken as free.
+Needs gdb, objdump and llvm-mca.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# Latencies in cycles (AMD Zen 2) of the operations the arithmetic floor counts; every other instruction passes
+# its operands' readiness on at no cost.
+LATENCY = {
+    "addss": 3, "subss": 3, "mulss": 3, "divss": 10, "sqrtss": 14, "minss": 1, "maxss": 1,
+    "addsd": 3, "subsd": 3, "mulsd": 3, "divsd": 13, "minsd": 1, "maxsd": 1,
+    "cvtss2sd": 3, "cvtsd2ss": 3, "cvttss2si": 4, "cvttsd2si": 4, "cvtsi2ss": 4, "cvtsi2sd": 4,
+}
+
+GDB_SCRIPT = r"""
+import gdb
+gdb.execute("set pagination off")
+gdb.execute("break huewright::EvalChannels(huewright::AColor const&, huewright::AColor const&, huewright::AColor const&, huewright::PreparedGrade const&)")
+gdb.execute("ignore 1 200")
+gdb.execute("run --benchmark_filter=BM_EvalChannelsEveryStage --benchmark_min_time=0.01 > /dev/null")
+stack = int(gdb.parse_and_eval("$sp"))
+pcs = []
+while len(pcs) < 100000:
+    pc = int(gdb.parse_and_eval("$pc"))
+    pcs.append(pc)
+    text = gdb.selected_frame().architecture().disassemble(pc)[0]["asm"]
+    if text.startswith("ret") and int(gdb.parse_and_eval("$sp")) == stack:
+        break
+    gdb.execute("stepi", to_string=True)
+open(OUT, "w").write("\n".join(hex(p) for p in pcs))
+gdb.execute("kill")
+"""
+
+
+def traced_path(binary, work):
+    out = os.path.join(work, "pcs.txt")
+    script = os.path.join(work, "trace.py")
+    with open(script, "w") as f:
+        f.write("OUT = %r\n" % out + GDB_SCRIPT)
+    subprocess.run(["gdb", "-q", "-batch", "-x", script, binary], check=True, capture_output=True)
+    pcs = [int(x, 16) for x in open(out).read().split()]
+    # The program is position independent: gdb's addresses are the load base plus objdump's.
+    listing = subprocess.run(["objdump", "-d", "--no-show-raw-insn", binary], check=True, capture_output=True,
+                             text=True).stdout
+    code = {}
+    for line in listing.splitlines():
+        m = re.match(r"\s+([0-9a-f]+):\s+(.*)", line)
+        if m:
+            code[int(m.group(1), 16)] = re.sub(r"<[^>]*>", "", m.group(2).split("#")[0]).strip()
+    entry = int(subprocess.run(["sh", "-c", "nm -C %s | grep ' huewright::EvalChannels(huewright::AColor const&, "
+                                "huewright::AColor const&, huewright::AColor const&, huewright::PreparedGrade const&)'"
+                                % binary], check=True, capture_output=True, text=True).stdout.split()[0], 16)
+    base = pcs[0] - entry
+    kept = []
+    for pc in pcs:
+        text = code[pc - base]
+        if not text.split()[0].startswith(("j", "ret", "call", "nop", "endbr")):
+            kept.append(text)
+    return len(pcs), kept
+
+
+def operands(text):
+    parts, depth, current = [], 0, ""
+    for ch in text:
+        depth += ch == "("
+        depth -= ch == ")"
+        if ch == "," and depth == 0:
+            parts.append(current.strip())
+            current = ""
+        else:
+            current += ch
+    if current.strip():
+        parts.append(current.strip())
+    return parts
+
+
+def register(name):
+    name = name.lstrip("%")
+    m = re.match(r"[xy]mm(\d+)$", name)
+    if m:
+        return "xmm" + m.group(1)
+    m = re.match(r"r(\d+)[dwb]?$", name)
+    if m:
+        return "r" + m.group(1)
+    return {"eax": "rax", "al": "rax", "ebx": "rbx", "bl": "rbx", "ecx": "rcx", "cl": "rcx", "edx": "rdx",
+            "dl": "rdx", "esi": "rsi", "sil": "rsi", "edi": "rdi", "dil": "rdi", "ebp": "rbp",
+            "bpl": "rbp"}.get(name, name)
+
+
+def arithmetic_floor(instructions):
+    ready = {}
+
+    def when(operand):
+        if operand.startswith("$"):
+            return 0
+        if "(" in operand:
+            # A table read waits for its index; a stack slot also holds a value spilled on the path.
+            address = max([ready.get(register(r), 0) for r in re.findall(r"%(\w+)", operand)] + [0])
+            return max(address, ready.get(("memory", operand), 0)) if "%rsp" in operand else address
+        return ready.get(register(operand), 0)
+
+    longest = 0
+    for text in instructions:
+        fields = text.split(None, 1)
+        op, ops = fields[0], operands(fields[1]) if len(fields) > 1 else []
+        if not ops or op.startswith(("push", "pop")):
+            continue
+        sources, destination = ops[:-1], ops[-1]
+        if op in ("pxor", "xorps", "xorpd") and ops[0] == ops[1]:
+            ready[register(destination)] = 0  # a zeroing idiom depends on nothing
+            continue
+        if op.startswith(("cmp", "comis", "ucomis", "test")):
+            ready["flags"] = max(when(o) for o in ops)
+            continue
+        name = op[:-1] if op[:-1] in LATENCY and op[-1] in "lq" else op
+        inputs = [when(o) for o in sources]
+        if name in LATENCY:
+            if not name.startswith("cvt"):
+                inputs.append(when(destination))  # two-operand form: the destination is an input
+            t = max(inputs) + LATENCY[name]
+        elif op.startswith(("set", "cmov")):
+            t = max(inputs + [ready.get("flags", 0)] + ([when(destination)] if op.startswith("cmov") else []))
+        elif op.startswith("mov") and not op.startswith("movmsk"):
+            merges = op == "movss" and "(" not in sources[0] and "(" not in destination
+            t = max(inputs + ([when(destination)] if merges else []))
+        else:
+            t = max(inputs + [when(destination)])
+        if "(" in destination:
+            if "%rsp" in destination:
+                ready[("memory", destination)] = t
+        else:
+            ready[register(destination)] = t
+        longest = max(longest, t)
+    return longest
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    binary = os.path.join(sys.argv[1], "bin", "bench_engine")
+    cpu = sys.argv[2] if len(sys.argv) > 2 else "znver2"
+    with tempfile.TemporaryDirectory() as work:
+        executed, kept = traced_path(binary, work)
+        path = os.path.join(work, "path.s")
+        with open(path, "w") as f:
+            f.write("\n".join(kept) + "\n")
+        once = subprocess.run(["llvm-mca", "-mcpu=" + cpu, "-iterations=1", path], check=True,
+                              capture_output=True, text=True).stdout
+        cycles = int(re.search(r"Total Cycles:\s+(\d+)", once).group(1))
+        bound = float(re.search(r"Block RThroughput:\s+([\d.]+)", once).group(1))
+    print("executed instructions        %6d (%d without branches and calls)" % (executed, len(kept)))
+    print("llvm-mca, one pass           %6d cycles (the chain as compiled)" % cycles)
+    print("llvm-mca, throughput bound   %6.0f cycles (consecutive samples overlapping perfectly)" % bound)
+    print("arithmetic floor             %6d cycles (dependent arithmetic only, selects and moves free)"
+          % arithmetic_floor(kept))
+
+
+if __name__ == "__main__":
+    main()
