@@ -11,7 +11,9 @@ On that path it reports:
   - llvm-mca's throughput bound (the pipes alone, as if consecutive samples overlapped perfectly);
   - the arithmetic floor: the longest chain of dependent floating-point and conversion operations at their
     latencies, with moves, selects, compares and integer work taken as free.
-Needs gdb, objdump and llvm-mca.
+and, when the program has line information (a Release build configured with -DCMAKE_CXX_FLAGS=-g), the same
+three figures for each stage of the pipeline on its own, by the line of the pipeline each inlined instruction
+comes from. Needs gdb, objdump and llvm-mca (and addr2line for the stages).
 """
 
 import os
@@ -71,8 +73,46 @@ def traced_path(binary, work):
     for pc in pcs:
         text = code[pc - base]
         if not text.split()[0].startswith(("j", "ret", "call", "nop", "endbr")):
-            kept.append(text)
+            kept.append((pc - base, text))
     return len(pcs), kept
+
+
+def stage_of_each(binary, addresses):
+    """The pipeline's stage call each address was inlined from, or None without line information."""
+    unique = sorted(set(addresses))
+    listing = subprocess.run(["addr2line", "-a", "-i", "-e", binary] + [hex(a) for a in unique], check=True,
+                             capture_output=True, text=True).stdout
+    stages = {}
+    for address, block in zip(unique, re.split(r"\n(?=0x)", listing.strip())):
+        frames = [line.rsplit("/", 1)[-1].split(" ")[0] for line in block.split("\n")[1:]]
+        calls = [f for f in frames if f.startswith("eval_channels.h:")]
+        stages[address] = calls[-2] if len(calls) >= 2 else "entry and exit"
+    if all(v == "entry and exit" for v in stages.values()):
+        return None
+    source = open(os.path.join(os.path.dirname(__file__), "..", "..", "engine", "eval_channels.h")).read().split("\n")
+    start = next(i for i, line in enumerate(source) if "GradeWorkColor(" in line)
+    end = next(i for i in range(start, len(source)) if source[i] == "}")
+    named = {}
+    for address, stage in stages.items():
+        if stage.startswith("eval_channels.h:") and not start < int(stage.split(":")[1]) <= end:
+            stage = "entry and exit"  # the channel stages, which the every-stage grade passes by
+        if stage.startswith("eval_channels.h:"):
+            line = source[int(stage.split(":")[1]) - 1].strip()
+            call = line.split("=")[-1].strip().split(",")[0].rstrip(");")
+            stage = call.replace("(workColor", "").replace("(", " ").replace("ToneRange::", "")
+        named[address] = stage
+    return named
+
+
+def measure(instructions, cpu, work):
+    path = os.path.join(work, "path.s")
+    with open(path, "w") as f:
+        f.write("\n".join(instructions) + "\n")
+    once = subprocess.run(["llvm-mca", "-mcpu=" + cpu, "-iterations=1", path], check=True, capture_output=True,
+                          text=True).stdout
+    cycles = int(re.search(r"Total Cycles:\s+(\d+)", once).group(1))
+    bound = float(re.search(r"Block RThroughput:\s+([\d.]+)", once).group(1))
+    return cycles, bound, arithmetic_floor(instructions)
 
 
 def operands(text):
@@ -157,18 +197,21 @@ def main():
     cpu = sys.argv[2] if len(sys.argv) > 2 else "znver2"
     with tempfile.TemporaryDirectory() as work:
         executed, kept = traced_path(binary, work)
-        path = os.path.join(work, "path.s")
-        with open(path, "w") as f:
-            f.write("\n".join(kept) + "\n")
-        once = subprocess.run(["llvm-mca", "-mcpu=" + cpu, "-iterations=1", path], check=True,
-                              capture_output=True, text=True).stdout
-        cycles = int(re.search(r"Total Cycles:\s+(\d+)", once).group(1))
-        bound = float(re.search(r"Block RThroughput:\s+([\d.]+)", once).group(1))
-    print("executed instructions        %6d (%d without branches and calls)" % (executed, len(kept)))
-    print("llvm-mca, one pass           %6d cycles (the chain as compiled)" % cycles)
-    print("llvm-mca, throughput bound   %6.0f cycles (consecutive samples overlapping perfectly)" % bound)
-    print("arithmetic floor             %6d cycles (dependent arithmetic only, selects and moves free)"
-          % arithmetic_floor(kept))
+        cycles, bound, floor = measure([text for _, text in kept], cpu, work)
+        print("executed instructions        %6d (%d without branches and calls)" % (executed, len(kept)))
+        print("llvm-mca, one pass           %6d cycles (the chain as compiled)" % cycles)
+        print("llvm-mca, throughput bound   %6.0f cycles (consecutive samples overlapping perfectly)" % bound)
+        print("arithmetic floor             %6d cycles (dependent arithmetic only, selects and moves free)" % floor)
+        stages = stage_of_each(binary, [address for address, _ in kept])
+        if stages is None:
+            return
+        by_stage = {}
+        for address, text in kept:
+            by_stage.setdefault(stages[address], []).append(text)
+        print("\n%-26s %12s %10s %10s %10s" % ("stage, on its own", "instructions", "one pass", "throughput", "floor"))
+        for stage, instructions in by_stage.items():
+            cycles, bound, floor = measure(instructions, cpu, work)
+            print("%-26s %12d %10d %10.0f %10d" % (stage, len(instructions), cycles, bound, floor))
 
 
 if __name__ == "__main__":
