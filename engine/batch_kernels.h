@@ -21,7 +21,7 @@ struct BatchKernel {
 };
 
 BatchKernel BaselineBatchKernel();  // the compiler's baseline vectors (SSE2 on x86-64)
-BatchKernel Avx2BatchKernel();      // 256-bit vectors, for processors with AVX2
+BatchKernel Avx2BatchKernel();      // 256-bit vectors, for processors with AVX2 and FMA
 BatchKernel Avx512BatchKernel();    // 512-bit vectors, for processors with AVX-512 (F and DQ)
 
 // Every kernel this processor runs, the baseline one first and the widest last.

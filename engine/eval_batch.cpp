@@ -14,7 +14,7 @@ constexpr std::size_t kMostLanes = 16;
 
 std::vector<BatchKernel> RunnableBatchKernels() {
   std::vector<BatchKernel> kernels{BaselineBatchKernel()};
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(Avx2BatchKernel());
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) kernels.push_back(Avx2BatchKernel());
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")) kernels.push_back(Avx512BatchKernel());
   return kernels;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The power over lanes, one exponent for every lane: the same operations as the scalar power (engine/power.cpp)
-// on a lane type of doubles, so an accepted lane holds the scalar result's bits. Table entries are read lane by
-// lane with scalar loads (on AVX2 they beat gathers); a lane whose result lies too near a rounding boundary, or
-// whose base is not positive and finite, or whose result lies beyond the float range, takes the scalar power.
+// The power over lanes, one exponent for every lane, giving the scalar power's bits in every lane. Exponents with
+// an exact shortcut (2, 1/2, -1) take it. On 256-bit vectors with fused multiply-add the kernel of
+// engine/lane_power_avx2.h computes the rest; other vectors do the scalar power's own operations on a lane type
+// of doubles, reading table entries lane by lane with scalar loads (they beat gathers). Either way a lane whose
+// result lies too near a rounding boundary takes the scalar power, as do the bases the lanes do not handle.
 
 #include <bit>
 #include <cmath>
@@ -13,23 +14,24 @@
 #include <limits>
 
 #include "engine/power.h"
+#include "engine/power_exponent.h"
 #include "engine/power_steps.h"
 #include "engine/power_tables.h"
+
+#if defined(__AVX2__) && defined(__FMA__)
+#include "engine/lane_power_avx2.h"
+#endif
 
 // Internal linkage, as for every lane function: each instruction set's build keeps its own copy.
 namespace huewright::lanes {
 namespace {
 
+// The scalar power's fast path over lanes of doubles, y finite and not zero.
 template <class V>
-V Power(const V& x, float y) {
+V PowerInDoubles(const V& x, float y) {
   namespace stdx = std::experimental;
   namespace steps = huewright::power_steps;
   using Doubles = stdx::rebind_simd_t<double, V>;
-
-  const std::uint32_t yMagnitude = std::bit_cast<std::uint32_t>(y) & 0x7fffffffu;
-  if (yMagnitude - 1u >= 0x7f7fffffu) {  // y zero, infinite or not a number: a setting, never on the hot path
-    return V([&](auto i) { return huewright::Power(x[i], y); });
-  }
 
   // The reduction on the float bits, in lanes; only the table reads go lane by lane.
   using Ints = stdx::rebind_simd_t<std::int32_t, V>;
@@ -74,6 +76,36 @@ V Power(const V& x, float y) {
   // The rare lanes the fast path leaves, and bases of every other kind, take the scalar power.
   const auto scalar = undecided || notPositiveFinite;
   return V([&](auto i) { return scalar[i] ? huewright::Power(x[i], y) : low[i]; });
+}
+
+template <class V>
+V Power(const V& x, const PowerExponent& exponent) {
+  switch (exponent.kind) {
+    case PowerExponent::Kind::kSquare: return x * x;
+    case PowerExponent::Kind::kSquareRoot:
+      return SquareRootPower(x, [](const auto& pick, const V& a, const V& b) {
+        V result = b;
+        std::experimental::where(pick, result) = a;
+        return result;
+      });
+    case PowerExponent::Kind::kReciprocal: return 1.0f / x;
+    case PowerExponent::Kind::kSetting:  // y zero, infinite or not a number: a setting, never on the hot path
+      return V([&](auto i) { return huewright::Power(x[i], exponent.y); });
+    case PowerExponent::Kind::kGeneral: break;
+  }
+#if defined(__AVX2__) && defined(__FMA__)
+  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+    return V(avx2_power::Power(static_cast<__m256>(x), exponent));
+  } else
+#endif
+  {
+    return PowerInDoubles(x, exponent.y);
+  }
+}
+
+template <class V>
+V Power(const V& x, float y) {
+  return Power(x, PowerExponent::Of(y));
 }
 
 }  // namespace

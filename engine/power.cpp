@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/power_exponent.h"
 #include "engine/power_paths.h"
 #include "engine/power_steps.h"
 #include "engine/power_tables.h"
@@ -223,14 +224,6 @@ float PositivePower(float x, float y) {
   return PrecisePositivePower(x, y);
 }
 
-// 0: not an integer, 1: odd integer, 2: even integer (finite y).
-int IntegerKind(float y) {
-  const float magnitude = std::fabs(y);
-  if (magnitude >= 0x1p24f) return 2;
-  if (std::trunc(magnitude) != magnitude) return 0;
-  return (static_cast<std::uint32_t>(magnitude) & 1u) ? 1 : 2;
-}
-
 [[gnu::noinline]] float SpecialPower(float x, float y) {
   if (y == 0.0f || x == 1.0f) return 1.0f;
   if (std::isnan(x) || std::isnan(y)) return x + y;
@@ -257,6 +250,10 @@ int IntegerKind(float y) {
 }  // namespace
 
 float Power(float x, float y) {
+  // The exponents whose power is one correctly rounded operation: a test on the setting, off the base's chain.
+  if (y == 2.0f) return x * x;
+  if (y == 0.5f) return SquareRootPower(x, [](bool pick, float a, float b) { return pick ? a : b; });
+  if (y == -1.0f) return 1.0f / x;
   const std::uint32_t xBits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t yMagnitude = std::bit_cast<std::uint32_t>(y) & 0x7fffffffu;
   // x positive and finite, y finite and not zero: the common case.

@@ -333,4 +333,55 @@ inline constexpr DoublePair kInverseFactorials[11] = {
     {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},
 };
 
+// ---- The vector kernels' power (256-bit vectors with fused multiply-add) ----
+//
+// The reduced argument z lies in [o, 2o) for the float o of bits 0x3f372000 (about 0.7153);
+// interval i holds the z whose bits minus those of o have i in bits 20..22; |z / c - 1| <= 0.05590.
+inline constexpr std::uint32_t kLaneReducedOffset = 0x3f372000;
+inline constexpr int kLaneLogSize = 8;
+// The float inverse of each interval's centre (1 for the one holding 1) and -log2 of it as two floats.
+// z times a float inverse has at most 48 bits, so r = z * inverse - 1 is exact in double.
+// The pair's error is below 2^-51.2.
+alignas(32) inline constexpr float kLaneInverse[kLaneLogSize] = {
+    0x1.56e5600000000p+0f, 0x1.3c68700000000p+0f, 0x1.25b8020000000p+0f, 0x1.1210dc0000000p+0f,
+    0x1.0000000000000p+0f, 0x1.c9e4ba0000000p-1f, 0x1.9bda320000000p-1f, 0x1.7639600000000p-1f,
+};
+alignas(32) inline constexpr float kLaneLogHigh[kLaneLogSize] = {
+    -0x1.afbf0e0000000p-2f, -0x1.38fa3c0000000p-2f, -0x1.9619f60000000p-3f, -0x1.92f5a60000000p-4f,
+    0x0.0p+0f, 0x1.49ff7e0000000p-3f, 0x1.418d960000000p-2f, 0x1.cf18560000000p-2f,
+};
+alignas(32) inline constexpr float kLaneLogLow[kLaneLogSize] = {
+    0x1.5fab180000000p-28f, -0x1.8a3da20000000p-27f, -0x1.ff93920000000p-31f, 0x1.7754100000000p-30f,
+    0x0.0p+0f, -0x1.9dfc5e0000000p-29f, 0x1.81b63e0000000p-28f, -0x1.db6a8a0000000p-27f,
+};
+// log2(1 + r) / r for |r| <= 0.05590, near-minimax, coefficients of r^0..r^7;
+// relative error below 2^-43.4.
+inline constexpr double kLaneLog2Series[8] = {
+    0x1.71547652b80e2p+0,
+    -0x1.71547652b7f31p-1,
+    0x1.ec709dd8bdaabp-2,
+    -0x1.71547665b9844p-2,
+    0x1.27764124a1257p-2,
+    -0x1.ec6fb04bd0c86p-3,
+    0x1.a8267d86e22adp-3,
+    -0x1.732ee33a8e682p-3,
+};
+// 2^f for |f| <= 1/2, near-minimax, coefficients of f^0..f^9; relative error below 2^-45.6.
+inline constexpr double kLaneExp2Series[10] = {
+    0x1.000000000003dp+0,
+    0x1.62e42fefa39f7p-1,
+    0x1.ebfbdff8149f2p-3,
+    0x1.c6b08d7044119p-5,
+    0x1.3b2ab72b175eep-7,
+    0x1.5d87fe908f88ap-10,
+    0x1.43088e257f341p-13,
+    0x1.ffcb76789860fp-17,
+    0x1.63ef969a64d3cp-20,
+    0x1.b6571de2f2351p-24,
+};
+// The kernels' relative error in 2^t is below |t| * 2^-43.1 + 2^-45.5 (|log2 x| >= 0.0509
+// outside the interval holding 1); their rounding test allows four times that and more:
+inline constexpr double kLaneErrorPerUnitExponent = 0x1.0000000000000p-41;
+inline constexpr double kLaneErrorFloor = 0x1.0000000000000p-43;
+
 }  // namespace huewright::power_tables

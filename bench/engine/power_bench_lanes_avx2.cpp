@@ -3,6 +3,6 @@
 
 namespace huewright::bench {
 
-LanePowerRow Avx2LanePowerRow() { return {"avx2", __builtin_cpu_supports("avx2") != 0, &testing::LanePowerRow, &testing::LibraryLanePowerRow}; }
+LanePowerRow Avx2LanePowerRow() { return {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), &testing::LanePowerRow, &testing::LibraryLanePowerRow}; }
 
 }  // namespace huewright::bench

@@ -1,5 +1,6 @@
 // The editor as an artist uses it for a day: keyboard nudges and undo in number fields, spinner clicks, saving,
-// a clean console during drags, a page that says when the editor has gone, and files named as they are.
+// a clean console during drags, a panel that stays put, a page that says when the editor has gone, and files
+// named as they are.
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -117,6 +118,31 @@ test("a drag leaves the console clean; saving clears unsaved and asks before rep
     }
     assert.ok(!notes.includes("huewright-edit-"), notes);
     assert.deepEqual(problems, []);
+  } finally {
+    await editor.stop();
+  }
+});
+
+test("the panel stays put whatever the status line says, so a message never moves a control from under the pointer", async () => {
+  const {editor} = await editorOnChart("64x48");
+  try {
+    const page = await openEditor(browser, editor);
+    const place = () => page.evaluate(() => {
+      const r = document.getElementById("control-1035").getBoundingClientRect();
+      return [r.left, r.top];
+    });
+    const start = await place();
+    assert.equal(await page.textContent("#status"), "");
+    // A short message (the preview's figures), then a long one (a refusal naming its fix).
+    await page.fill("#control-1034", "1.5");
+    await page.press("#control-1034", "Enter");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("preview "));
+    assert.deepEqual(await place(), start, "after " + await page.textContent("#status"));
+    await page.fill("#scene-name", "no-such-folder/" + "x".repeat(40) + ".hws");
+    await page.click("#save-scene");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("not saved"));
+    assert.deepEqual(await place(), start, "after " + await page.textContent("#status"));
+    assert.equal(await page.getAttribute("#status", "title"), await page.textContent("#status"), "the tooltip has the whole text");
   } finally {
     await editor.stop();
   }

@@ -66,15 +66,16 @@ struct GradeTarget {
   std::vector<std::string> grade;
   int size;
   double mean, p999, max;
+  const char* extension = ".cube";  // ".clf": the curves as the CLF's Exponent node
 };
 
 }  // namespace
 
 // The photograph through the default file (the grade's curves in the shaper, a fitted lattice) in OpenColorIO as
-// ocioconvert --lut applies it, against the map's render. At 65 points both grades keep a mean of 0.10, a 99.9th
-// percentile of 1.0 and a maximum of 3 codes. At 33 points the strong grade's hue turn and saturation bend the
-// colours inside the cells more than a fitted lattice follows: its 99.9th percentile is held where it stands (2.27
-// codes), above the 2.0 that the mild grade keeps.
+// ocioconvert --lut applies it, against the map's render (and the CLF, whose shaper is the curves' own power). At
+// 65 points both grades keep a mean of 0.10, a 99.9th percentile of 1.0 and a maximum of 3 codes. At 33 points the
+// strong grade's hue turn and saturation bend the colours inside the cells more than a fitted lattice follows: its
+// 99.9th percentile is held where it stands (2.27 codes), above the 2.0 that the mild grade keeps.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
@@ -83,17 +84,18 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
       {"demo", kDemoGrade, 65, 0.10, 1.0, 3.0},
       {"demo", kDemoGrade, 33, 0.20, 2.0, 4.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0},
+      {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0, ".clf"},
       {"strong", kStrongGrade, 33, 0.35, 2.4, 5.0},
   };
   for (const GradeTarget& t : targets) {
     const std::vector<float> direct = DirectRender(folder, t.grade, std::string(t.name) + ".exr");
     // A file name of its own: OpenColorIO caches what it read by path.
-    const std::string path = folder.Path(std::string(t.name) + std::to_string(t.size) + ".cube");
+    const std::string path = folder.Path(std::string(t.name) + std::to_string(t.size) + t.extension);
     WriteLut(t.grade, path, {"--size", std::to_string(t.size)});
     std::vector<float> applied = photo;
     ApplyWithOpenColorIO({path}, applied);
     const CodeDifferences d = DifferenceInCodes(applied, direct);
-    const std::string what = std::string(t.name) + " grade, " + std::to_string(t.size) + " points";
+    const std::string what = std::string(t.name) + " grade, " + std::to_string(t.size) + " points, " + t.extension;
     Report(what.c_str(), d);
     EXPECT_LE(d.mean, t.mean) << what;
     EXPECT_LE(d.p999, t.p999) << what;
@@ -161,30 +163,37 @@ std::vector<float> ThroughFfmpeg(ScratchFolder& folder, const std::vector<float>
 }  // namespace
 
 // ffmpeg takes one table a file: the 3D .cube alone, or the pair's shaper through lut1d before lut3d; on the same
-// files it gives what OpenColorIO gives.
+// files it gives what OpenColorIO gives, for both grades.
 TEST(LutAccuracy, FfmpegReadsTheOneTableFormsAsOpenColorIODoes) {
   SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
   const std::vector<float> photo = PhotoRgb();
-  const std::vector<float> direct = DirectRender(folder, kStrongGrade, "strong.exr");
+  const struct {
+    const char* name;
+    std::vector<std::string> grade;
+  } grades[] = {{"demo", kDemoGrade}, {"strong", kStrongGrade}};
   const struct {
     const char* format;
     const char* filters;
     bool pair;
   } forms[] = {{"cube3d", "lut3d=file=", false}, {"cube-pair", "lut1d=file=", true}};
-  for (const auto& form : forms) {
-    const std::string path = folder.Path(std::string(form.format) + ".cube");
-    WriteLut(kStrongGrade, path, {"--format", form.format});
-    const std::string shaper = folder.Path(std::string(form.format) + ".shaper.cube");
-    const std::string filters = form.pair ? std::string(form.filters) + shaper + ",lut3d=file=" + path
-                                          : std::string(form.filters) + path;
-    const std::vector<float> viaFfmpeg = ThroughFfmpeg(folder, photo, 512, 512, filters);
-    std::vector<float> viaOcio = photo;
-    ApplyWithOpenColorIO(form.pair ? std::vector<std::string>{shaper, path} : std::vector<std::string>{path}, viaOcio);
-    const CodeDifferences between = DifferenceInCodes(viaFfmpeg, viaOcio);
-    Report((std::string(form.format) + ", ffmpeg against OpenColorIO").c_str(), between);
-    Report((std::string(form.format) + ", ffmpeg against the map").c_str(), DifferenceInCodes(viaFfmpeg, direct));
-    EXPECT_LE(between.max, 1.0) << form.format;
+  for (const auto& g : grades) {
+    const std::vector<float> direct = DirectRender(folder, g.grade, std::string(g.name) + ".exr");
+    for (const auto& form : forms) {
+      const std::string stem = std::string(g.name) + "-" + form.format;
+      const std::string path = folder.Path(stem + ".cube");
+      WriteLut(g.grade, path, {"--format", form.format});
+      const std::string shaper = folder.Path(stem + ".shaper.cube");
+      const std::string filters = form.pair ? std::string(form.filters) + shaper + ",lut3d=file=" + path
+                                            : std::string(form.filters) + path;
+      const std::vector<float> viaFfmpeg = ThroughFfmpeg(folder, photo, 512, 512, filters);
+      std::vector<float> viaOcio = photo;
+      ApplyWithOpenColorIO(form.pair ? std::vector<std::string>{shaper, path} : std::vector<std::string>{path}, viaOcio);
+      const CodeDifferences between = DifferenceInCodes(viaFfmpeg, viaOcio);
+      Report((stem + ", ffmpeg against OpenColorIO").c_str(), between);
+      Report((stem + ", ffmpeg against the map").c_str(), DifferenceInCodes(viaFfmpeg, direct));
+      EXPECT_LE(between.max, 1.0) << stem;
+    }
   }
 }
 
@@ -206,22 +215,30 @@ TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
   EXPECT_LE(d.max, 3.0);
 }
 
-// The look config names the LUT and its process space; oiiotool applies the look by name.
+// The look config names the LUT and its process space; oiiotool applies the look by name, for both grades as close
+// as the file itself comes.
 TEST(LutAccuracy, TheOcioLookAppliesTheGradeInOiiotool) {
   SKIP_UNDER_THREAD_SANITIZER();
   ScratchFolder folder;
-  const std::vector<float> direct = DirectRender(folder, kDemoGrade, "demo.exr");
-  const std::string json = WriteLut(kDemoGrade, folder.Path("demo.cube"), {"--ocio-look", "demo grade"});
-  EXPECT_NE(json.find("\"ocioConfig\": \"" + folder.Path("demo.ocio") + "\""), std::string::npos) << json;
-  const std::string out = folder.Path("looked.exr");
-  ASSERT_EQ(RunQuietly({"oiiotool", "--colorconfig", folder.Path("demo.ocio"), kPhoto,
-                        "--ociolook:from=graded_input:to=graded_input", "demo grade", "-d", "float", "-o", out}),
-            0);
-  const CodeDifferences d = DifferenceInCodes(RgbOf(ReadImageFile(out, "oiiotool's output").pixels), direct);
-  Report("demo grade as an OpenColorIO look", d);
-  EXPECT_LE(d.mean, 0.10);
-  EXPECT_LE(d.p999, 1.0);
-  EXPECT_LE(d.max, 3.0);
+  const struct {
+    const char* name;
+    std::vector<std::string> grade;
+  } grades[] = {{"demo", kDemoGrade}, {"strong", kStrongGrade}};
+  for (const auto& g : grades) {
+    const std::vector<float> direct = DirectRender(folder, g.grade, std::string(g.name) + ".exr");
+    const std::string lut = folder.Path(std::string(g.name) + ".cube"), config = folder.Path(std::string(g.name) + ".ocio");
+    const std::string json = WriteLut(g.grade, lut, {"--ocio-look", "the grade"});
+    EXPECT_NE(json.find("\"ocioConfig\": \"" + config + "\""), std::string::npos) << json;
+    const std::string out = folder.Path(std::string(g.name) + "-looked.exr");
+    ASSERT_EQ(RunQuietly({"oiiotool", "--colorconfig", config, kPhoto, "--ociolook:from=graded_input:to=graded_input",
+                          "the grade", "-d", "float", "-o", out}),
+              0);
+    const CodeDifferences d = DifferenceInCodes(RgbOf(ReadImageFile(out, "oiiotool's output").pixels), direct);
+    Report((std::string(g.name) + " grade as an OpenColorIO look").c_str(), d);
+    EXPECT_LE(d.mean, 0.10) << g.name;
+    EXPECT_LE(d.p999, 1.0) << g.name;
+    EXPECT_LE(d.max, 3.0) << g.name;
+  }
 }
 
 namespace {
@@ -254,6 +271,30 @@ CodeDifferences RelativeDifferences(const std::vector<float>& a, const std::vect
 }
 
 }  // namespace
+
+// Over a domain beyond 1 the figures also count relative to the value where it exceeds 1: OpenColorIO's relative
+// differences over random colours of that domain agree with them. The tool's check set also holds the cells'
+// centres, where the interpolation misses most, so its figures lie somewhat above the random colours' alone.
+TEST(LutAccuracy, TheRelativeFiguresOfAWideDomainAreTheFilesOwn) {
+  SKIP_UNDER_THREAD_SANITIZER();
+  ScratchFolder folder;
+  const std::string path = folder.Path("wide.cube");
+  const std::string json = WriteLut(kDemoGrade, path, {"--size", "33", "--domain", "0,16"});
+  std::mt19937 random(5u);
+  std::vector<float> colors(3 * 60000);
+  for (float& value : colors) value = static_cast<float>(random() % 1600001) / 100000.0f;
+  const std::vector<float> expected = EvalBackgrounds(kDemoGrade, colors);
+  std::vector<float> applied = colors;
+  ApplyWithOpenColorIO({path}, applied);
+  const CodeDifferences measured = RelativeDifferences(applied, expected);
+  Report("demo grade over 0 to 16, relative", measured);
+  const double mean = JsonFigure(json, "relativeErrorMean"), p999 = JsonFigure(json, "relativeErrorP999");
+  for (const auto& [printed, random] : {std::pair{mean, measured.mean}, std::pair{p999, measured.p999}}) {
+    EXPECT_GE(printed * 1.1, random) << json;
+    EXPECT_LE(printed, random * 1.5) << json;
+  }
+  EXPECT_GE(JsonFigure(json, "relativeErrorMax") * 1.2, measured.max) << json;
+}
 
 // A grade made in a display or log space, baked into a linear-in, linear-out LUT: OpenColorIO applying the file
 // to a linear plate gives what a render of the plate graded in that space gives. The log space's differences are

@@ -18,6 +18,7 @@ struct RoundTripCase {
   std::vector<std::string> options;
   LatticeSpec spec;
   const char* shaper;  // the shaper the tool must have chosen
+  bool powers = false;  // a CLF that states the grade's curves as an Exponent node
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
@@ -43,8 +44,10 @@ TEST_P(LutRoundTrip, OpenColorIOGivesTheMapsColorsAtTheLatticePoints) {
   const bool pair = std::string(c.name) == "cubePair";
   const std::string shaperPath = pair ? folder.Path("grade.shaper.cube") : path;
   const ShaperTables tables = ReadShaperTables(shaperPath);
-  EXPECT_EQ(HasShaper(tables), std::string(c.shaper) != "none");
-  const std::vector<float> points = LatticePoints(c.spec, tables);
+  const ShaperExponents exponents = ReadClfExponents(path);
+  EXPECT_EQ(exponents[0] > 0.0f, c.powers) << run.out;
+  EXPECT_EQ(HasShaper(tables), std::string(c.shaper) != "none" && !c.powers);
+  const std::vector<float> points = LatticePoints(c.spec, tables, exponents);
   const std::vector<float> expected = EvalBackgrounds(kDemoGrade, points);
   std::vector<float> applied = points;
   ApplyWithOpenColorIO(pair ? std::vector<std::string>{shaperPath, path} : std::vector<std::string>{path}, applied);
@@ -72,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"clf", "grade.clf", {"--shaper", "none"}, LatticeSpec{.size = 9}, "none"},
         RoundTripCase{"clfLogShaper", "grade.clf", {"--domain", "-0.5,8", "--shaper", "log"},
                       LatticeSpec{.size = 6, .domainMin = -0.5f, .domainMax = 8.0f}, "log"},
-        RoundTripCase{"clfCurves", "grade.clf", {"--shaper", "curve"}, LatticeSpec{.size = 9}, "curve"}),
+        RoundTripCase{"clfCurves", "grade.clf", {"--shaper", "curve"}, LatticeSpec{.size = 9}, "curve", true},
+        RoundTripCase{"clfCurvesWideDomain", "grade.clf", {"--shaper", "curve", "--domain", "0,4"},
+                      LatticeSpec{.size = 7, .domainMin = 0.0f, .domainMax = 4.0f}, "curve", true},
+        // Below 0 the map mirrors its power, which is no power of the domain's fraction: the table stays.
+        RoundTripCase{"clfCurvesBelowZero", "grade.clf", {"--shaper", "curve", "--domain", "-0.25,2"},
+                      LatticeSpec{.size = 7, .domainMin = -0.25f, .domainMax = 2.0f}, "curve"}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 // The grade's curves in the shaper are its own input levels: for the demo grade (gamma 0.8 after no channel
@@ -87,6 +95,26 @@ TEST(LutShaper, TheCurveShaperHoldsTheGradesInputLevels) {
   for (std::size_t i = 0; i < tables[0].size(); i += 97) {
     const double x = static_cast<double>(i) / (kShaperSize - 1);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(tables[c][i], std::pow(x, 0.8), 2e-6) << "entry " << i;
+  }
+}
+
+// A channel that reads several channels (here red reads the hue) leaves its input to the lattice, with a note
+// that names it; the channels that read one channel keep their curves.
+TEST(LutShaper, AChannelThatReadsSeveralIsLeftToTheLattice) {
+  ScratchFolder folder;
+  const ToolRun run = RunTool({"lut", "--quiet", "--size", "5", "--shaper", "curve", "--set", "inputGamma=0.8", "--set",
+                               "redOperation=Hue", "-o", folder.Path("g.cube")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("note: the red channel reads more than one channel, so its curve is left to the lattice"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("green channel"), std::string::npos) << run.err;
+  const ShaperTables tables = ReadShaperTables(folder.Path("g.cube"));
+  ASSERT_EQ(tables[0].size(), static_cast<std::size_t>(kShaperSize));
+  for (std::size_t i = 0; i < tables[0].size(); i += 97) {
+    const double x = static_cast<double>(i) / (kShaperSize - 1);
+    EXPECT_NEAR(tables[0][i], x, 2e-6) << "entry " << i;
+    for (int c = 1; c < 3; ++c) EXPECT_NEAR(tables[c][i], std::pow(x, 0.8), 2e-6) << "entry " << i;
   }
 }
 

@@ -84,8 +84,32 @@ inline ShaperTables ReadShaperTables(const std::string& path) {
   return tables;
 }
 
-inline std::vector<float> LatticePoints(const LatticeSpec& spec, const ShaperTables& tables) {
-  const RgbaImage picture = LatticePicture(LatticeAxesOf(spec, tables));
+// The powers of a CLF's Exponent node, red, green and blue (one ExponentParams without a channel is all three);
+// zeros when it has none.
+inline ShaperExponents ReadClfExponents(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  ShaperExponents exponents = {};
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find("<ExponentParams ");
+    if (at == std::string::npos) continue;
+    const std::size_t value = line.find("exponent=\"", at);
+    if (value == std::string::npos) continue;
+    const float exponent = std::stof(line.substr(value + 10));
+    const std::size_t channel = line.find("channel=\"", at);
+    if (channel == std::string::npos) {
+      exponents = {exponent, exponent, exponent};
+    } else {
+      const char name = line[channel + 9];
+      exponents[name == 'R' ? 0 : name == 'G' ? 1 : 2] = exponent;
+    }
+  }
+  return exponents;
+}
+
+inline std::vector<float> LatticePoints(const LatticeSpec& spec, const ShaperTables& tables,
+                                        const ShaperExponents& exponents = {}) {
+  const RgbaImage picture = LatticePicture(LatticeAxesOf(spec, tables, exponents));
   std::vector<float> rgb;
   for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
     rgb.insert(rgb.end(), {picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]});

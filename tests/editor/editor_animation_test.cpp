@@ -12,6 +12,7 @@
 #include "tests/cli/fade_scene.h"
 #include "tests/cli/lut_readers.h"
 #include "tests/cli/scratch_folder.h"
+#include "tests/editor/session_settings.h"
 #include "tools/editor/editor_session.h"
 #include "tools/images/image_files.h"
 
@@ -22,14 +23,6 @@ namespace fs = std::filesystem;
 constexpr int kBlend = 1006;  // the blend spinner, keyed 0 at tick 0 to 1 at tick 4800 by the fade scene
 constexpr int kGamma = 1034;  // input gamma, 1 by default
 constexpr int kOutputLow = 1060;  // output levels' low end, 0 by default
-
-EditorSettings SettingsIn(const fs::path& folder) {
-  EditorSettings settings;
-  settings.folder = folder;
-  settings.previewWidth = settings.previewHeight = 32;
-  settings.toolPath = HUEWRIGHT_TOOL_PATH;
-  return settings;
-}
 
 // The text of a field of the state's JSON after `"name":`, up to the next comma at its depth.
 std::string JsonPart(const std::string& json, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <stdio.h>
 
 #include "tests/cli/scratch_folder.h"
+#include "tests/editor/session_settings.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
 #include "tools/editor/loopback_server.h"
@@ -45,11 +46,7 @@ class EditorServerTest : public ::testing::Test {
     fs::create_directory_symlink(fs::path(scratch.Folder()) / "work2", folder / "w2");
     fs::create_directories(folder / "sub");
 
-    EditorSettings settings;
-    settings.folder = folder;
-    settings.previewWidth = settings.previewHeight = 64;
-    settings.toolPath = HUEWRIGHT_TOOL_PATH;
-    session = std::make_unique<EditorSession>(settings);
+    session = std::make_unique<EditorSession>(SettingsIn(folder, 64));
     server = std::make_unique<LoopbackServer>([this](const HttpRequest& request) { return requests->Handle(request); },
                                               EditorServerLimits());
     port = server->Listen(0);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "tests/cli/scratch_folder.h"
+#include "tests/editor/session_settings.h"
 #include "tools/editor/editor_session.h"
 #include "tools/images/image_files.h"
 #include "tools/common/tool_error.h"
@@ -24,14 +25,6 @@ constexpr int kMapButton = 1042;
 void WritePicture(const fs::path& path, int side, float value) {
   RgbaImage image{side, side, std::vector<float>(static_cast<std::size_t>(side) * side * 4, value)};
   ImageFileWriter(path.string(), SampleDepth::formatDefault).Write(image);
-}
-
-EditorSettings SettingsIn(const fs::path& folder) {
-  EditorSettings settings;
-  settings.folder = folder;
-  settings.previewWidth = settings.previewHeight = 32;
-  settings.toolPath = HUEWRIGHT_TOOL_PATH;
-  return settings;
 }
 
 bool Edit(EditorSession& session, int control, const std::string& action, const std::string& value,

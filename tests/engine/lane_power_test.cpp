@@ -27,8 +27,11 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // Bases of every kind, shuffled so that special and undecided lanes sit beside ordinary ones in a vector.
 std::vector<float> MixedBases(float y, std::size_t ordinary) {
-  std::vector<float> bases = {0.0f, -0.0f, kInf, -kInf, kNaN, -1.0f, 1.0f, -2.0f, -0.5f, 0x1p-149f, 0x1p-130f,
-                              std::numeric_limits<float>::max(), 1.0f + 0x1p-23f, 1.0f - 0x1p-24f, 2.0f, 0.25f};
+  // Not-a-numbers of both signs and with a payload: the lanes must pass on the bits the scalar power gives.
+  std::vector<float> bases = {0.0f, -0.0f, kInf, -kInf, kNaN, -kNaN, std::bit_cast<float>(0x7fa00001u),
+                              std::bit_cast<float>(0xffc12345u), -1.0f, 1.0f, -2.0f, -0.5f, -3.0f, 0x1p-149f,
+                              -0x1p-149f, 0x1p-130f, -0x1p-130f, std::numeric_limits<float>::max(),
+                              -std::numeric_limits<float>::max(), 1.0f + 0x1p-23f, 1.0f - 0x1p-24f, 2.0f, 0.25f};
   std::mt19937 random(Bits(y));
   std::uniform_real_distribution<float> grade(0.0f, 1.5f);
   std::size_t undecided = 0;
@@ -54,7 +57,8 @@ std::vector<float> MixedBases(float y, std::size_t ordinary) {
 
 TEST(LanePower, EveryKernelGivesTheScalarBits) {
   const LanePowerKernel kernels[] = {testing::BaselineLanePower(), testing::Avx2LanePower(), testing::Avx512LanePower()};
-  const float exponents[] = {2.2f, 1.0f / 2.4f, 0.5f, 2.0f, 3.0f, -1.0f, 1.7f, 0.01f, 32.0f, 1.0f, 0.0f, kInf, -kInf, kNaN, 1e-30f, 150.0f};
+  const float exponents[] = {2.2f, 1.0f / 2.4f, 0.5f, 2.0f, 3.0f, -1.0f, -2.0f, -2.5f, 1.7f, 0.01f, 32.0f, 1.0f, 0.0f,
+                             kInf, -kInf, kNaN, 1e-30f, 150.0f, 0x1p24f + 2.0f};
   int kernelsRun = 0;
   for (const LanePowerKernel& kernel : kernels) {
     if (!kernel.runsHere) continue;
@@ -66,8 +70,7 @@ TEST(LanePower, EveryKernelGivesTheScalarBits) {
       int differences = 0;
       for (std::size_t i = 0; i < bases.size(); ++i) {
         const float want = Power(bases[i], y);
-        const bool same = Bits(out[i]) == Bits(want) || (std::isnan(out[i]) && std::isnan(want));
-        if (!same && ++differences <= 5)
+        if (Bits(out[i]) != Bits(want) && ++differences <= 5)
           ADD_FAILURE() << kernel.name << ": pow(" << bases[i] << ", " << y << ") lanes " << out[i] << ", scalar " << want;
       }
     }
@@ -75,6 +78,50 @@ TEST(LanePower, EveryKernelGivesTheScalarBits) {
   EXPECT_GE(kernelsRun, 1);
 }
 
+// Where the lanes' error allowance is tightest: bases next to 1 raised to large exponents (the logarithm's
+// relative error times a large t), and results next to the float range's ends (overflow, the subnormals,
+// underflow to zero), through every kernel.
+TEST(LanePower, LargeExponentsAndTheRangesEndsGiveTheScalarBits) {
+  const LanePowerKernel kernels[] = {testing::BaselineLanePower(), testing::Avx2LanePower(), testing::Avx512LanePower()};
+  struct Row {
+    float y;
+    std::vector<float> bases;
+  };
+  std::vector<Row> rows;
+  std::mt19937 random(7);
+  for (float y : {97.0f, 1000.5f, 8.5e3f, -8.5e3f, 2.0e4f, 3.3e5f, -1.2e6f}) {
+    Row row{y, {}};
+    // Bases within about 150 / |y| of 1 in log2, so that t spans the whole float range.
+    const float reach = 100.0f / std::fabs(y);
+    std::uniform_real_distribution<float> offset(-reach, reach);
+    for (int i = 0; i < 4096; ++i) row.bases.push_back(1.0f + offset(random));
+    rows.push_back(row);
+  }
+  for (float y : {2.2f, 1.0f / 2.4f, 7.0f, -3.0f, 32.0f}) {
+    Row row{y, {}};
+    // log2 x near the ends: t = y log2 x about 128, -126 and -150, stepped in float units.
+    for (double target : {128.0, 127.99, -126.0, -125.99, -149.0, -150.0, -150.5}) {
+      float x = static_cast<float>(std::exp2(target / static_cast<double>(y)));
+      for (int i = 0; i < 200; ++i) x = std::nextafter(x, 0.0f);
+      for (int i = 0; i < 400; ++i, x = std::nextafter(x, kInf)) row.bases.push_back(x);
+    }
+    while (row.bases.size() % 64 != 0) row.bases.push_back(1.0f);
+    rows.push_back(row);
+  }
+  for (const LanePowerKernel& kernel : kernels) {
+    if (!kernel.runsHere) continue;
+    for (const Row& row : rows) {
+      std::vector<float> out(row.bases.size());
+      kernel.run(row.bases.data(), row.bases.size(), row.y, out.data());
+      int differences = 0;
+      for (std::size_t i = 0; i < row.bases.size(); ++i) {
+        const float want = Power(row.bases[i], row.y);
+        if (Bits(out[i]) != Bits(want) && ++differences <= 5)
+          ADD_FAILURE() << kernel.name << ": pow(" << row.bases[i] << ", " << row.y << ") lanes " << out[i] << ", scalar " << want;
+      }
+    }
+  }
+}
 
 // Every positive finite base (a share of them in the plain build) for the exponents a grade uses, row by row
 // through each kernel: the lanes' own rounding test and their hand-over to the scalar power must give its bits

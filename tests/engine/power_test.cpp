@@ -80,6 +80,9 @@ TEST(Power, SpecialCasesFollowCsPowf) {
       {max, 2.0f, kInf}, {2.0f, 128.0f, kInf}, {2.0f, 127.0f, 0x1p127f}, {2.0f, -149.0f, tiny},
       {2.0f, -150.0f, 0.0f}, {-2.0f, -151.0f, -0.0f}, {0x1p-75f, 2.0f, 0.0f}, {3.0f * 0x1p-76f, 2.0f, 0x1p-149f},
       {tiny, 1.0f, tiny}, {max, 1.0f, max}, {max, -1.0f, 0x1p-128f},
+      // The exponents with a shortcut (2, 1/2, -1) keep powf's zeros, infinities and negative bases.
+      {-kInf, 0.5f, kInf}, {-3.0f, 0.5f, kNaN}, {0x1p-148f, 0.5f, 0x1p-74f}, {kNaN, 0.5f, kNaN}, {-0.0f, -1.0f, -kInf},
+      {-kInf, -1.0f, -0.0f}, {tiny, -1.0f, kInf}, {3.0f, -1.0f, 1.0f / 3.0f}, {-3.0f, 2.0f, 9.0f}, {0x1p-75f, 2.0f, 0.0f},
   };
   for (const Case& c : cases) {
     const float got = Power(c.x, c.y);

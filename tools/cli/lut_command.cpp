@@ -222,8 +222,8 @@ int RunLut(const LutOptions& options) {
   if (shaperAsked == "log" || (shaperAsked.empty() && spec.domainMax > 1.0f)) candidates.push_back(LogShaper());
   if (shaperAsked.empty() || shaperAsked == "curve") {
     if (curves.empty() && shaperAsked == "curve") {
-      throw UsageError("the grade has no per-channel curve for a shaper (each channel reads several channels, or "
-                       "its curve is flat or turns back)",
+      throw UsageError("the grade has no per-channel curve for a shaper (each channel reads several channels or "
+                       "its curve is flat or turns back, or the conversion into the grading space mixes the channels)",
                        "use --shaper log or --shaper none");
     }
     candidates.insert(candidates.end(), curves.begin(), curves.end());
@@ -236,7 +236,9 @@ int RunLut(const LutOptions& options) {
     CheckedLut checked{candidate, {}, {}};
     checked.lut.spec = spec;
     checked.lut.shaper = candidate.tables;
-    const RgbaImage lattice = LatticePicture(LatticeAxesOf(spec, candidate.tables));
+    // CLF states a power as a power: no table between the reader and the grade's own curve.
+    if (format == LutFormat::clf) checked.lut.exponents = candidate.exponents;
+    const RgbaImage lattice = LatticePicture(LatticeAxesOf(spec, candidate.tables, checked.lut.exponents));
     std::vector<float> points;
     points.reserve(lattice.pixels.size() / 4 * 3);
     for (std::size_t i = 0; i < lattice.pixels.size(); i += 4) {
@@ -260,7 +262,9 @@ int RunLut(const LutOptions& options) {
     best->check = Check(lut, format, interpolation, sampler);
   }
   const std::string shaperName = best->shaper.name;
-  const char* const shaperWords = shaperName == "curve" ? " through the grade's own per-channel curves"
+  const bool powers = lut.exponents[0] > 0.0f;
+  const char* const shaperWords = powers ? " through the grade's own per-channel curves, each one power"
+                                  : shaperName == "curve" ? " through the grade's own per-channel curves"
                                   : shaperName == "log"  ? " through a log shaper"
                                                          : "";
   lut.title = "Huewright grade";
@@ -339,6 +343,7 @@ int RunLut(const LutOptions& options) {
   report.AddDetail("shaper", shaperName);
   report.AddDetail("lattice", fitted && spec.size <= kLargestFittedSize ? "fitted" : "exact");
   report.AddDetail("interpolation", InterpolationName(interpolation));
+  if (format == LutFormat::clf && HasShaper(lut.shaper)) report.AddDetail("shaperNode", powers ? "Exponent" : "LUT1D");
   if (pair) report.AddDetail("shaperFile", shaperPath);
   if (configFile) {
     report.AddDetail("ocioConfig", configPath);

@@ -28,7 +28,7 @@ std::vector<float> CheckColors(const SampledLut& lut, std::size_t randomCount) {
   LatticeAxes centres;
   for (std::size_t c = 0; c < 3; ++c) {
     for (int i = 0; i < cells; ++i) {
-      centres[c].push_back(ShaperInverse(spec, lut.shaper[c], (i + 0.5) / cells));
+      centres[c].push_back(ShaperInverse(spec, lut.shaper[c], (i + 0.5) / cells, lut.exponents[c]));
     }
   }
   std::vector<float> colors;

@@ -110,7 +110,17 @@ std::string ClfText(const SampledLut& lut) {
   text += "        <minOutValue>0</minOutValue>\n";
   text += "        <maxOutValue>1</maxOutValue>\n";
   text += "    </Range>\n";
-  if (HasShaper(lut.shaper)) {
+  if (lut.exponents[0] > 0.0f) {
+    // The Range above gives the value's fraction of the domain, which starts at 0 here.
+    text += "    <Exponent inBitDepth=\"32f\" outBitDepth=\"32f\" style=\"basicFwd\">\n";
+    const bool one = lut.exponents[1] == lut.exponents[0] && lut.exponents[2] == lut.exponents[0];
+    const char* const channels[3] = {"R", "G", "B"};
+    for (std::size_t c = 0; c < (one ? 1 : 3); ++c) {
+      text += std::string("        <ExponentParams ") + (one ? "" : std::string("channel=\"") + channels[c] + "\" ") +
+              "exponent=\"" + FormatFloat9g(lut.exponents[c]) + "\"/>\n";
+    }
+    text += "    </Exponent>\n";
+  } else if (HasShaper(lut.shaper)) {
     text += "    <LUT1D inBitDepth=\"32f\" outBitDepth=\"32f\">\n";
     text += "        <Array dim=\"" + std::to_string(lut.shaper[0].size()) + " 3\">\n";
     AppendShaperRows(text, "            ", lut.shaper);

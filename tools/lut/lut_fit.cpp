@@ -73,7 +73,7 @@ std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell) {
   for (std::size_t c = 0; c < 3; ++c) {
     inverse[c].resize(kInverseSteps + 1);
     for (std::size_t m = 0; m <= kInverseSteps; ++m) {
-      inverse[c][m] = ShaperInverse(spec, lut.shaper[c], static_cast<double>(m) / kInverseSteps);
+      inverse[c][m] = ShaperInverse(spec, lut.shaper[c], static_cast<double>(m) / kInverseSteps, lut.exponents[c]);
     }
   }
   const auto inverseAt = [&](std::size_t c, double target) {

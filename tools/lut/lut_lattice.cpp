@@ -34,11 +34,13 @@ std::vector<float> StraightShaperTable() {
   return table;
 }
 
-float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, double target) {
+float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, double target, float exponent) {
   const double low = spec.domainMin;
   const double span = static_cast<double>(spec.domainMax) - low;
   double fraction = target;
-  if (!table.empty()) {
+  if (exponent > 0.0f) {
+    fraction = std::pow(std::clamp(target, 0.0, 1.0), 1.0 / static_cast<double>(exponent));
+  } else if (!table.empty()) {
     // Invert the table's straight segments, so a reader's shaper lands on the target itself.
     const auto upper = std::lower_bound(table.begin(), table.end(), static_cast<float>(target));
     const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(upper - table.begin()), 1, table.size() - 1);
@@ -49,18 +51,19 @@ float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, do
   return static_cast<float>(low + span * fraction);
 }
 
-std::vector<float> LatticeAxis(const LatticeSpec& spec, const std::vector<float>& table) {
+std::vector<float> LatticeAxis(const LatticeSpec& spec, const std::vector<float>& table, float exponent) {
   std::vector<float> axis(static_cast<std::size_t>(spec.size));
   for (int i = 0; i < spec.size; ++i) {
-    axis[static_cast<std::size_t>(i)] = ShaperInverse(spec, table, static_cast<double>(i) / (spec.size - 1));
+    axis[static_cast<std::size_t>(i)] = ShaperInverse(spec, table, static_cast<double>(i) / (spec.size - 1), exponent);
   }
   axis.front() = spec.domainMin;
   axis.back() = spec.domainMax;
   return axis;
 }
 
-LatticeAxes LatticeAxesOf(const LatticeSpec& spec, const ShaperTables& tables) {
-  return {LatticeAxis(spec, tables[0]), LatticeAxis(spec, tables[1]), LatticeAxis(spec, tables[2])};
+LatticeAxes LatticeAxesOf(const LatticeSpec& spec, const ShaperTables& tables, const ShaperExponents& exponents) {
+  return {LatticeAxis(spec, tables[0], exponents[0]), LatticeAxis(spec, tables[1], exponents[1]),
+          LatticeAxis(spec, tables[2], exponents[2])};
 }
 
 RgbaImage LatticePicture(const LatticeAxes& axes) {

@@ -6,12 +6,17 @@
 namespace {
 
 // Lattice coordinate (0 to size - 1) of one input value.
-double LatticeCoordinate(const SampledLut& lut, const std::vector<float>& table, float value) {
+double LatticeCoordinate(const SampledLut& lut, std::size_t channel, float value) {
+  const std::vector<float>& table = lut.shaper[channel];
+  const float exponent = lut.exponents[channel];
   const LatticeSpec& spec = lut.spec;
   const double span = static_cast<double>(spec.domainMax) - static_cast<double>(spec.domainMin);
   double fraction = std::isnan(value) ? 0.0 : (static_cast<double>(value) - static_cast<double>(spec.domainMin)) / span;
   fraction = std::clamp(fraction, 0.0, 1.0);
-  if (!table.empty()) {
+  if (exponent > 0.0f) {
+    // As a reader computes it: in single precision.
+    fraction = static_cast<double>(std::pow(static_cast<float>(fraction), exponent));
+  } else if (!table.empty()) {
     const double at = fraction * static_cast<double>(table.size() - 1);
     const std::size_t below = std::min(static_cast<std::size_t>(at), table.size() - 2);
     const double along = at - static_cast<double>(below);
@@ -34,7 +39,7 @@ ReaderWeights ReaderWeightsFor(const SampledLut& lut, LutInterpolation interpola
   std::size_t low[3];
   double t[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    const double at = LatticeCoordinate(lut, lut.shaper[c], rgb[c]);
+    const double at = LatticeCoordinate(lut, c, rgb[c]);
     low[c] = std::min(static_cast<std::size_t>(at), size - 2);
     t[c] = at - static_cast<double>(low[c]);
   }

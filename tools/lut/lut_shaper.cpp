@@ -1,5 +1,6 @@
 #include "tools/lut/lut_shaper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -62,6 +63,33 @@ std::vector<float> NormalisedTable(const std::vector<float>& curve) {
   return table;
 }
 
+// The exponent g for which every entry of the table is its input's fraction of the domain raised to g, else 0.
+// The map's levels take the power of the value itself, so only over a domain from 0 is that a power of the
+// fraction.
+float ExactPowerOf(const std::vector<float>& table, const LatticeSpec& spec) {
+  if (spec.domainMin != 0.0f || table.size() != static_cast<std::size_t>(kShaperSize)) return 0.0f;
+  const std::vector<float> inputs = DomainSamples(spec);
+  const auto fractionAt = [&](std::size_t i) {
+    return static_cast<double>(inputs[i]) / static_cast<double>(spec.domainMax);
+  };
+  // Least squares of the logarithms over the upper part, where they are well away from 0.
+  double both = 0.0, inputsSquared = 0.0;
+  for (std::size_t i = table.size() / 64; i + 1 < table.size(); ++i) {
+    const double x = std::log(fractionAt(i)), y = std::log(static_cast<double>(table[i]));
+    both += x * y;
+    inputsSquared += x * x;
+  }
+  const float exponent = static_cast<float>(both / inputsSquared);
+  if (!(exponent > 0.0f) || !std::isfinite(exponent)) return 0.0f;
+  // Within a few roundings of a float at every entry: the table was sampled from the grade's own power.
+  constexpr double kTolerance = 1e-6;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const double power = std::pow(fractionAt(i), static_cast<double>(exponent));
+    if (!(std::fabs(power - static_cast<double>(table[i])) <= kTolerance)) return 0.0f;
+  }
+  return exponent;
+}
+
 }  // namespace
 
 ShaperCandidate NoShaper() { return {"none", {}, {}}; }
@@ -74,12 +102,9 @@ ShaperCandidate LogShaper() {
 std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, const RgbaConversion& toGrading) {
   auto* curves = static_cast<huewright::IChannelCurves*>(map.GetInterface(huewright::kChannelCurvesInterfaceId));
   if (curves == nullptr) return {};
+  // A conversion into the grading space that mixes the channels leaves no curve per channel before the lattice.
+  if (!ConvertsPerChannel(toGrading, spec)) return {};
   ShaperCandidate candidate{"curve", {}, {}};
-  if (!ConvertsPerChannel(toGrading, spec)) {
-    candidate.notes.push_back("the conversion into the grading space mixes the channels, so the grade's curves "
-                              "are left to the lattice");
-    return {};
-  }
   const std::vector<float> inputs = DomainSamples(spec);
   std::vector<float> converted;  // the samples as greys in the grading space
   for (const float value : inputs) converted.insert(converted.end(), {value, value, value, 1.0f});
@@ -119,6 +144,11 @@ std::vector<ShaperCandidate> CurveShapers(Texmap& map, const LatticeSpec& spec, 
   // A channel without a curve of its own keeps the even lattice.
   for (auto& table : candidate.tables) {
     if (table.empty()) table = StraightShaperTable();
+  }
+  ShaperExponents exponents;
+  for (std::size_t c = 0; c < 3; ++c) exponents[c] = ExactPowerOf(candidate.tables[c], spec);
+  if (std::all_of(exponents.begin(), exponents.end(), [](float exponent) { return exponent > 0.0f; })) {
+    candidate.exponents = exponents;
   }
   std::vector<ShaperCandidate> result = {candidate};
   return result;

@@ -14,6 +14,9 @@ struct ShaperCandidate {
   std::string name;  // "none", "log", "curve"
   ShaperTables tables;
   std::vector<std::string> notes;  // what the curve shaper leaves to the lattice, one line each
+  // Every channel's table as one power of the value's fraction of the domain, where each is exactly one (a
+  // straight table is the power 1); all 0 otherwise. A file that can state a power (CLF) writes these instead.
+  ShaperExponents exponents = {};
 };
 
 ShaperCandidate NoShaper();

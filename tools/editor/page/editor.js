@@ -21,7 +21,7 @@ const canvas = document.getElementById("preview");
 const statusLine = document.getElementById("status");
 const controls = new Map();  // control ID -> {item, element}
 
-function say(text) { statusLine.textContent = text; }
+function say(text) { statusLine.textContent = text; statusLine.title = text; }
 
 // When the editor has stopped every request fails at the network; the page says so instead of looking alive.
 function stopped() {
