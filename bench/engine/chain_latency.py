@@ -3,9 +3,9 @@
 
 Usage: bench/engine/chain_latency.py BUILD_DIR [CPU]    (CPU for llvm-mca, default znver2)
 
-Runs BUILD_DIR/bin/bench_engine's every-stage benchmark under gdb, steps through one call of EvalChannels (the 201st)
-instruction by instruction and keeps the path it took (branches and calls dropped: a perfectly predicted run).
-On that path it reports:
+Runs BUILD_DIR/bin/bench_engine's every-stage benchmark under gdb, steps through eight consecutive calls of
+EvalChannels (from the 201st, random colours) instruction by instruction and keeps the path each took (branches
+and calls dropped: a perfectly predicted run). For those paths it reports the means of:
   - the instructions executed;
   - llvm-mca's cycles for one pass (dependencies and the processor model's pipes; the chain as compiled);
   - llvm-mca's throughput bound (the pipes alone, as if consecutive samples overlapped perfectly);
@@ -36,27 +36,33 @@ gdb.execute("set pagination off")
 gdb.execute("break huewright::EvalChannels(huewright::AColor const&, huewright::AColor const&, huewright::AColor const&, huewright::PreparedGrade const&)")
 gdb.execute("ignore 1 200")
 gdb.execute("run --benchmark_filter=BM_EvalChannelsEveryStage --benchmark_min_time=0.01 > /dev/null")
-stack = int(gdb.parse_and_eval("$sp"))
-pcs = []
-while len(pcs) < 100000:
-    pc = int(gdb.parse_and_eval("$pc"))
-    pcs.append(pc)
-    text = gdb.selected_frame().architecture().disassemble(pc)[0]["asm"]
-    if text.startswith("ret") and int(gdb.parse_and_eval("$sp")) == stack:
-        break
-    gdb.execute("stepi", to_string=True)
-open(OUT, "w").write("\n".join(hex(p) for p in pcs))
+paths = []
+for call in range(CALLS):
+    if call > 0:
+        gdb.execute("continue", to_string=True)
+    stack = int(gdb.parse_and_eval("$sp"))
+    pcs = []
+    while len(pcs) < 100000:
+        pc = int(gdb.parse_and_eval("$pc"))
+        pcs.append(pc)
+        text = gdb.selected_frame().architecture().disassemble(pc)[0]["asm"]
+        if text.startswith("ret") and int(gdb.parse_and_eval("$sp")) == stack:
+            break
+        gdb.execute("stepi", to_string=True)
+    paths.append(" ".join(hex(p) for p in pcs))
+open(OUT, "w").write("\n".join(paths))
 gdb.execute("kill")
 """
 
 
-def traced_path(binary, work):
+def traced_paths(binary, work, calls):
+    """The instructions each of calls consecutive calls executed: (count, [(address, text)] without jumps)."""
     out = os.path.join(work, "pcs.txt")
     script = os.path.join(work, "trace.py")
     with open(script, "w") as f:
-        f.write("OUT = %r\n" % out + GDB_SCRIPT)
+        f.write("OUT = %r\nCALLS = %d\n" % (out, calls) + GDB_SCRIPT)
     subprocess.run(["gdb", "-q", "-batch", "-x", script, binary], check=True, capture_output=True)
-    pcs = [int(x, 16) for x in open(out).read().split()]
+    runs = [[int(x, 16) for x in line.split()] for line in open(out).read().split("\n")]
     # The program is position independent: gdb's addresses are the load base plus objdump's.
     listing = subprocess.run(["objdump", "-d", "--no-show-raw-insn", binary], check=True, capture_output=True,
                              text=True).stdout
@@ -68,13 +74,13 @@ def traced_path(binary, work):
     entry = int(subprocess.run(["sh", "-c", "nm -C %s | grep ' huewright::EvalChannels(huewright::AColor const&, "
                                 "huewright::AColor const&, huewright::AColor const&, huewright::PreparedGrade const&)'"
                                 % binary], check=True, capture_output=True, text=True).stdout.split()[0], 16)
-    base = pcs[0] - entry
-    kept = []
-    for pc in pcs:
-        text = code[pc - base]
-        if not text.split()[0].startswith(("j", "ret", "call", "nop", "endbr")):
-            kept.append((pc - base, text))
-    return len(pcs), kept
+    paths = []
+    for pcs in runs:
+        base = pcs[0] - entry
+        kept = [(pc - base, code[pc - base]) for pc in pcs]
+        kept = [(a, t) for a, t in kept if not t.split()[0].startswith(("j", "ret", "call", "nop", "endbr"))]
+        paths.append((len(pcs), kept))
+    return paths
 
 
 def stage_of_each(binary, addresses):
@@ -195,23 +201,31 @@ def main():
         sys.exit(__doc__)
     binary = os.path.join(sys.argv[1], "bin", "bench_engine")
     cpu = sys.argv[2] if len(sys.argv) > 2 else "znver2"
+    calls = 8
     with tempfile.TemporaryDirectory() as work:
-        executed, kept = traced_path(binary, work)
-        cycles, bound, floor = measure([text for _, text in kept], cpu, work)
-        print("executed instructions        %6d (%d without branches and calls)" % (executed, len(kept)))
-        print("llvm-mca, one pass           %6d cycles (the chain as compiled)" % cycles)
-        print("llvm-mca, throughput bound   %6.0f cycles (consecutive samples overlapping perfectly)" % bound)
-        print("arithmetic floor             %6d cycles (dependent arithmetic only, selects and moves free)" % floor)
-        stages = stage_of_each(binary, [address for address, _ in kept])
+        paths = traced_paths(binary, work, calls)
+        mean = lambda values: sum(values) / len(values)
+        figures = [(executed, len(kept)) + measure([t for _, t in kept], cpu, work) for executed, kept in paths]
+        columns = list(zip(*figures))
+        print("means over %d consecutive samples (least and most in brackets)" % calls)
+        labels = ["executed instructions", "without branches and calls", "llvm-mca, one pass (cycles)",
+                  "llvm-mca, throughput bound", "arithmetic floor (cycles)"]
+        for label, column in zip(labels, columns):
+            print("%-28s %7.0f  [%.0f, %.0f]" % (label, mean(column), min(column), max(column)))
+        stages = stage_of_each(binary, [address for _, kept in paths for address, _ in kept])
         if stages is None:
             return
         by_stage = {}
-        for address, text in kept:
-            by_stage.setdefault(stages[address], []).append(text)
-        print("\n%-26s %12s %10s %10s %10s" % ("stage, on its own", "instructions", "one pass", "throughput", "floor"))
-        for stage, instructions in by_stage.items():
-            cycles, bound, floor = measure(instructions, cpu, work)
-            print("%-26s %12d %10d %10.0f %10d" % (stage, len(instructions), cycles, bound, floor))
+        for _, kept in paths:
+            this = {}
+            for address, text in kept:
+                this.setdefault(stages[address], []).append(text)
+            for stage, instructions in this.items():
+                by_stage.setdefault(stage, []).append((len(instructions),) + measure(instructions, cpu, work))
+        print("\nstage on its own (means over the samples)  instructions  one pass  throughput  floor")
+        for stage, rows in by_stage.items():
+            columns = list(zip(*rows))
+            print("%-26s %2d samples %12.0f %9.0f %11.0f %6.0f" % ((stage, len(rows)) + tuple(mean(c) for c in columns)))
 
 
 if __name__ == "__main__":
