@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -251,7 +252,48 @@ void BM_HuewrightTinyRenderPeakMemory(benchmark::State& state) {
   state.counters["x_picture"] = static_cast<double>(peakKilobytes) * 1024.0 / pictureBytes;
 }
 
+// The floor under the two above: the tool's own reading and writing calls on the same frame in this process, with
+// no map and no shading (the picture read, then written in the runs a render hands over), plus the tool's start-up
+// as a process (an 8x8 render, start_ms). Its x_oiiotool is what the tool could reach with shading for free.
+void BM_Library3840x2160FloatExrReadWrite(benchmark::State& state) {
+  if (!TheFourKFrame().ready) {
+    state.SkipWithError("could not write the frame");
+    return;
+  }
+  const std::string& folder = TheFourKFrame().folder;
+  double startSeconds = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (RunQuietly({ToolPath(), "render", "--quiet", "--size", "8x8", "-o", folder + "/tiny.exr"}) != 0) {
+      state.SkipWithError("the tool's 8x8 render failed");
+      return;
+    }
+    startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 3.0;
+  }
+  unlink((folder + "/tiny.exr").c_str());
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    InputPicture picture = ReadPictureFile(folder + "/in.exr", "background image");
+    ImageFileWriter writer(folder + "/floor.exr", OutputSettings{});
+    writer.Begin(picture.image.width, picture.image.height, picture.traits);
+    const int run = writer.BlockRows() * writer.BlocksAtOnce();
+    for (int row = 0; row < picture.image.height; row += run) {
+      writer.WriteRowsInPlace(row, std::min(run, picture.image.height - row), picture.image.Pixel(0, row));
+    }
+    writer.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  unlink((folder + "/floor.exr").c_str());
+  const double perRun = total / static_cast<double>(state.iterations()) + startSeconds;
+  state.counters["start_ms"] = startSeconds * 1e3;
+  if (g_oiiotoolSeconds > 0.0) state.counters["x_oiiotool"] = perRun / g_oiiotoolSeconds;
+}
+
 BENCHMARK(BM_Oiiotool3840x2160FloatExrCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Library3840x2160FloatExrReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrNeutral)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/cli/image_fixtures.h"
 #include "tests/cli/tool_process.h"
 #include "tools/images/image_files.h"
@@ -90,6 +92,33 @@ TEST(ImageOptions, LayersArePickedByNameAndAMissingOneListsTheLayers) {
     const StoredPicture out = ReadStored(folder.Path("out.exr"));
     ASSERT_EQ(out.spec.nchannels, 4);
     EXPECT_NEAR(out.values[0], red, 0.01f) << layer;
+  }
+}
+
+// The rows reach the file in runs of whole blocks of the compression; a height that is no multiple of the block
+// or the run leaves a short last one, and every row must still land where it belongs.
+TEST(ImageOptions, EveryRowArrivesWholeWhateverTheCompressionsBlock) {
+  ScratchFolder folder;
+  const int width = 40, height = 301;
+  OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
+  spec.alpha_channel = 3;
+  std::vector<float> values(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < values.size(); ++i) {  // each row its own colour
+    values[i] = i % 4 == 3 ? 1.0f : static_cast<float>(i / 4 / width) / 512.0f + static_cast<float>(i % 4) / 8.0f;
+  }
+  WriteFixture(folder.Path("rows.exr"), spec, values);
+  for (const char* compression : {"none", "zip", "piz"}) {  // blocks of 1, 16 and 32 rows
+    const std::string out = folder.Path(std::string(compression) + ".exr");
+    const ToolRun run =
+        RunTool({"render", "--quiet", "--background", folder.Path("rows.exr"), "--compression", compression, "-o", out});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const StoredPicture stored = ReadStored(out);
+    EXPECT_EQ(stored.spec.get_string_attribute("compression"), compression);
+    ASSERT_EQ(stored.values.size(), values.size());
+    // The default map moves a value by at most some 1e-4; a row out of place is 1/512 off.
+    std::size_t wrong = 0;
+    while (wrong < values.size() && std::abs(stored.values[wrong] - values[wrong]) < 1.0f / 4096.0f) ++wrong;
+    EXPECT_EQ(wrong, values.size()) << compression << ": row " << wrong / 4 / width << " is not the source's";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -79,26 +80,27 @@ TEST(ShadeInParallel, ShadesEveryPixelOnceAtItsOwnPlaceForAnySpanAndThreadCount)
   }
 }
 
-TEST(ShadeRowsInOrder, DeliversEveryRowInOrderThroughASmallWindow) {
+TEST(ShadeRowsInOrder, DeliversEveryRowInOrderInWholeRuns) {
   HostObject object;
   const int width = 9, height = 50;
   const std::vector<float> expected = Expected(width, height, 0);
-  for (const auto& [threads, window] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{15, 64}, std::pair{4, 16}}) {
+  // Runs that divide the height, that leave a short last run, that hold more than half of it, and all of it.
+  for (const auto& [threads, run] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{4, 16}, std::pair{5, 30},
+                                     std::pair{15, 64}}) {
     std::vector<float> delivered;
     int nextRow = 0;
     ShadingRequest request;
     request.width = width;
     request.height = height;
     request.threads = threads;
-    ShadeRowsInOrder(*object.map, request, window, [&](int firstRow, int rowCount, const float* rgba) {
+    ShadeRowsInOrder(*object.map, request, run, [&](int firstRow, int rowCount, const float* rgba) {
       EXPECT_EQ(firstRow, nextRow);
-      EXPECT_GE(rowCount, 1);
-      EXPECT_LE(rowCount, window);
+      EXPECT_EQ(rowCount, std::min(run, height - firstRow)) << "row " << firstRow;
       nextRow = firstRow + rowCount;
       delivered.insert(delivered.end(), rgba, rgba + static_cast<std::size_t>(rowCount) * width * 4);
     });
     EXPECT_EQ(nextRow, height);
-    EXPECT_EQ(delivered, expected) << threads << " threads, window " << window;
+    EXPECT_EQ(delivered, expected) << threads << " threads, runs of " << run;
   }
 }
 

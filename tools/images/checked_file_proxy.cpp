@@ -1,10 +1,18 @@
 #include "tools/images/checked_file_proxy.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// Bytes written before the kernel is asked to start putting them on disk.
+constexpr int64_t kWriteBackEvery = 8 << 20;
+
+}  // namespace
 
 CheckedFileProxy::CheckedFileProxy(int descriptor, const std::string& name)
     : IOProxy(name, IOProxy::Write), descriptor_(descriptor) {}
@@ -63,8 +71,18 @@ size_t CheckedFileProxy::pwrite(const void* buffer, size_t size, int64_t offset)
     }
     done += static_cast<size_t>(wrote);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  size_ = std::max(size_, offset + static_cast<int64_t>(done));
+  int64_t from = 0, to = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_ = std::max(size_, offset + static_cast<int64_t>(done));
+    if (size_ - writtenBack_ >= kWriteBackEvery) {
+      from = writtenBack_;
+      to = writtenBack_ = size_;
+    }
+  }
+  // The file is flushed to disk before it replaces the target; starting the disk writes as the bytes come lets
+  // them run beside the compression instead of all at the end. Only a hint: the flush reports any failure.
+  if (to > from) sync_file_range(descriptor_, from, to - from, SYNC_FILE_RANGE_WRITE);
   return done;
 }
 

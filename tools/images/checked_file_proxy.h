@@ -1,7 +1,8 @@
 #pragma once
 // An OpenImageIO output proxy over an open file descriptor that checks every write itself. Image writers do not
 // all check what the operating system returns (a PNG cut off at a full disk still "succeeds"), so the proxy keeps
-// the first failure for the caller to ask about after each call into the writer.
+// the first failure for the caller to ask about after each call into the writer. It starts the disk writes of
+// what it has written as it goes, so that the flush before the file is committed has little left to do.
 
 #include <OpenImageIO/filesystem.h>
 
@@ -33,4 +34,5 @@ class CheckedFileProxy : public OIIO::Filesystem::IOProxy {
   mutable std::mutex mutex_;
   int firstError_ = 0;
   int64_t size_ = 0;
+  int64_t writtenBack_ = 0;  // the disk writes of the bytes before this have been started
 };

@@ -79,6 +79,8 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
 
 // Gives the image libraries as many threads as the process has cores, once; reading and writing call it.
 void LimitImageLibraryThreads();
+// The threads that decode or compress an OpenEXR file.
+int ImageLibraryThreads();
 
 // What the file holds besides its pixels (R, G, B, A outside any layer), without reading them.
 PictureTraits ReadPictureTraits(const std::string& path, const std::string& role);
@@ -138,6 +140,11 @@ class ImageFileWriter {
   // them from there, with no copy.
   void WriteRowsInPlace(int firstRow, int rowCount, float* rgba);
   void Finish();
+  // After Begin: the rows the file compresses as one block (1 for a file that takes rows one by one), and how
+  // many blocks it compresses at once. A write of whole blocks, that many of them, keeps every compressing thread
+  // busy.
+  int BlockRows() const;
+  int BlocksAtOnce() const;
   // Begin, all rows, Finish.
   void Write(const RgbaImage& image, const PictureTraits& source = {});
   // The grade's settings text the file records (see kGradeAttribute); before Begin.

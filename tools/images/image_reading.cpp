@@ -225,12 +225,23 @@ void SplitNativeBand(const OIIO::ImageSpec& spec, const std::array<int, 4>& chos
 
 }  // namespace
 
+int ImageLibraryThreads() {
+  // OpenEXR keeps two blocks of rows with their compressor for each of its threads in every open file, read or
+  // written: some 6 MB a thread for a 3840-pixel-wide float zip file. Eight keep a reader's or a writer's near a
+  // third of such a picture, which the tool's peak memory of 2.5 pictures needs beside the libraries' own; more
+  // would decode and compress faster on a machine of many cores, and threads beyond the cores this process may
+  // run on only hold memory.
+  return std::min(AvailableCores(), 8);
+}
+
 void LimitImageLibraryThreads() {
   static std::once_flag once;
-  // OpenEXR keeps two line buffers with their compressor for each of its threads, in every open file, and
-  // OpenImageIO gives it a thread for every core of the machine: some 3 MB a thread for a 3840-pixel-wide zip
-  // file, read and written. Threads beyond the cores this process may run on only hold memory.
-  std::call_once(once, [] { OIIO::attribute("exr_threads", AvailableCores()); });
+  std::call_once(once, [] {
+    OIIO::attribute("exr_threads", ImageLibraryThreads());
+    // OpenImageIO's own pool (its image algorithms, TIFF's compression) gets the cores this process may run on,
+    // not every core of the machine.
+    OIIO::attribute("threads", AvailableCores());
+  });
 }
 
 namespace {
@@ -327,6 +338,8 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   } catch (const std::bad_alloc&) {
     throw Failure("not enough memory for " + described, "use a smaller picture");
   }
+  // Straight into the picture there is no band to keep small: one call lets the decoder take every block at once.
+  if (direct) bandRows = spec.height;
   for (int row = 0; row < spec.height; row += bandRows) {
     const int rows = std::min(bandRows, spec.height - row);
     const bool ok =

@@ -249,6 +249,21 @@ std::string ImageFileWriter::Description() const {
                                      " other channels kept");
 }
 
+int ImageFileWriter::BlockRows() const {
+  if (!open_ || std::string(format_->name) != "openexr") return 1;
+  // OpenEXR compresses scanlines in blocks whose height each compression fixes.
+  std::string compression = ToLower(open_->output->spec().get_string_attribute("compression", "zip"));
+  compression = compression.substr(0, compression.find(':'));
+  if (compression == "none" || compression == "rle" || compression == "zips") return 1;
+  if (compression == "zip" || compression == "pxr24") return 16;
+  if (compression == "dwab") return 256;
+  return 32;  // piz, b44, b44a, dwaa
+}
+
+int ImageFileWriter::BlocksAtOnce() const {
+  return open_ && std::string(format_->name) == "openexr" ? ImageLibraryThreads() : 1;
+}
+
 std::string ImageFileWriter::FormatsHelp() {
   std::string help =
       "Output formats: the output keeps the source's data format, channels (RGB stays RGB; grey becomes RGB, since a "

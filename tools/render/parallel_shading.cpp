@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kDeliveryRun = 64;
 // Fewer pixels than this a thread are shaded by fewer threads.
 constexpr long long kPixelsPerThread = 1024;
 constexpr std::chrono::milliseconds kProgressEvery{100};
@@ -86,15 +85,14 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
   return {std::chrono::duration<double>(end - start).count(), threads};
 }
 
-ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int windowRows, const RowDelivery& deliver,
+ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int runRows, const RowDelivery& deliver,
                                const ShadingProgress& progress) {
   const int width = request.width;
   const int height = request.height;
   if (width <= 0 || height <= 0) return {};
-  const int window = std::clamp(windowRows, 1, height);
-  // Rows are handed over in runs of this many where possible, so a writer can compress several at once; half the
-  // window at most, so the threads keep working meanwhile.
-  const int minimumRun = std::clamp(window / 2, 1, kDeliveryRun);
+  const int run = std::clamp(runRows, 1, height);
+  // Two runs: a run starts at a multiple of `run`, so it never wraps around the ring's end.
+  const int window = std::min(2 * run, height);
   const int threads = std::clamp(request.threads, 1, height);
   const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
   // Row y lives in slot y % window until it has been delivered.
@@ -141,20 +139,15 @@ ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int w
     }
   };
 
-  // The calling thread hands the rows over while the pool's threads shade them.
+  // The calling thread hands the rows over, a whole run at a time, while the pool's threads shade the next run.
   auto handOver = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     while (deliveredRows < height && !stop) {
       const std::size_t first = static_cast<std::size_t>(deliveredRows % window);
-      // The run of ready rows from here, up to the end of the ring (it is handed over in one piece); it waits for
-      // a run of minimumRun rows where there are that many left before the ring's end.
-      int count = 0;
-      while (deliveredRows + count < height && first + static_cast<std::size_t>(count) < static_cast<std::size_t>(window) &&
-             rowReady[first + static_cast<std::size_t>(count)]) {
-        ++count;
-      }
-      const int wanted = std::min({minimumRun, height - deliveredRows, window - static_cast<int>(first)});
-      if (count < wanted) {
+      const int count = std::min(run, height - deliveredRows);
+      int ready = 0;
+      while (ready < count && rowReady[first + static_cast<std::size_t>(ready)]) ++ready;
+      if (ready < count) {
         rowShaded.wait_for(lock, kProgressEvery);
         if (progress) {
           const double fraction = static_cast<double>(deliveredRows) / static_cast<double>(height);

@@ -35,9 +35,9 @@ ShadingResult ShadeInParallel(Texmap& map, const ShadingRequest& request, const 
 // while the other threads shade the rows after them.
 using RowDelivery = std::function<void(int firstRow, int rowCount, float* rgba)>;
 
-// Shades like ShadeInParallel (request.rgbaOut and spanPixels unused) but holds only `windowRows` rows at a time:
-// a thread waits before starting a row that far ahead of the delivered ones. When `deliver` throws, the threads
-// stop and the exception passes on.
-ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int windowRows, const RowDelivery& deliver,
+// Shades like ShadeInParallel (request.rgbaOut and spanPixels unused) but hands the rows over in runs of exactly
+// `runRows` (the last run may be shorter), so that a writer gets whole blocks of its file at a time. Two runs are
+// held: the one being handed over while the threads shade the next. When `deliver` throws, the threads stop and the
+// exception passes on.
+ShadingResult ShadeRowsInOrder(Texmap& map, const ShadingRequest& request, int runRows, const RowDelivery& deliver,
                                const ShadingProgress& progress = {});
-

@@ -14,8 +14,20 @@
 
 namespace {
 
-// Shaded rows waiting for the file: enough that the threads never wait for the writer.
-constexpr std::size_t kRowWindowBytes = 16u << 20;
+// Rows handed to the writer at a time: at least this many, so a hand-over costs little beside the rows' work, and
+// at most about this much memory (two runs are held).
+constexpr int kMinimumRunRows = 64;
+constexpr std::size_t kMaximumRunBytes = 16u << 20;
+
+// Whole blocks of the file, enough for all of its compressing threads.
+int RunRows(const ImageFileWriter& writer, int width) {
+  const int block = std::max(1, writer.BlockRows());
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 * sizeof(float);
+  const int most = std::max(block, static_cast<int>(kMaximumRunBytes / rowBytes) / block * block);
+  int rows = block * std::max(1, writer.BlocksAtOnce());
+  if (rows < kMinimumRunRows) rows = (kMinimumRunRows + block - 1) / block * block;
+  return std::min(rows, most);
+}
 
 struct Slot {
   const FrameInput& input;
@@ -92,8 +104,6 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   shading.height = request.height;
   shading.time = request.time;
   shading.threads = request.threads;
-  const std::size_t rowBytes = static_cast<std::size_t>(request.width) * 4 * sizeof(float);
-  const int windowRows = static_cast<int>(std::max<std::size_t>(64, kRowWindowBytes / rowBytes));
   // The other channels belong to the source's pixels: a picture of another size, or a view, holds none of them.
   const bool sameSize = request.width == source.width && request.height == source.height;
   writer.Begin(request.width, request.height, traits,
@@ -103,7 +113,7 @@ ShadingResult RenderFrame(Texmap& map, const FrameRequest& request, const FrameS
   {
     ProgressBar bar("rendering", request.showProgress && !request.progress);
     result = ShadeRowsInOrder(
-        request.shaded != nullptr ? *request.shaded : map, shading, windowRows,
+        request.shaded != nullptr ? *request.shaded : map, shading, RunRows(writer, request.width),
         [&](int firstRow, int rowCount, float* rgba) {
           // The shaded rows are converted and premultiplied where they lie in the window: no copy of them is made.
           if (convert) {
