@@ -66,6 +66,41 @@ test("arrow keys nudge from the field's own value, Ctrl+Z there undoes once, rig
   }
 });
 
+test("a state read that comes back after later edits does not roll the page back", async () => {
+  const {editor} = await editorOnChart("64x48");
+  try {
+    const page = await openEditor(browser, editor);
+    // A busy machine, made on purpose: the page's next periodic read is held until three nudges have been answered.
+    let release, heldSeen;
+    const held = new Promise((resolve) => { heldSeen = resolve; });
+    const released = new Promise((resolve) => { release = resolve; });
+    await page.route("**/api/state", async (route) => {
+      const response = await route.fetch();
+      heldSeen();
+      await released;
+      await route.fulfill({response});
+    });
+    await held;
+    await page.focus("#control-1034");  // input gamma, 1.000, steps of 0.01
+    for (let i = 0; i < 3; ++i) {
+      await page.keyboard.press("ArrowUp");
+      await settled(page);
+    }
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1034).text === "1.030");
+    const late = page.waitForEvent("requestfinished", (request) => request.url().endsWith("/api/state"));
+    release();
+    await late;
+    await page.unroute("**/api/state");
+    // The late answer's state (1.000) is older than the page's; the next nudge builds on 1.030.
+    await page.waitForTimeout(300);  // time for a late answer to be (wrongly) taken; too short only ever passes
+    assert.equal(await controlText(page, 1034), "1.030");
+    await page.keyboard.press("ArrowUp");
+    await page.waitForFunction(() => window.huewright.state.controls.find((c) => c.id === 1034).text === "1.040");
+  } finally {
+    await editor.stop();
+  }
+});
+
 test("a drag leaves the console clean; saving clears unsaved and asks before replacing; the LUT names real files", async () => {
   const {folder, editor} = await editorOnChart("320x240");
   try {
@@ -107,7 +142,12 @@ test("a drag leaves the console clean; saving clears unsaved and asks before rep
     assert.deepEqual(questions, ["look.hws exists. Replace it?", "look.hws exists. Replace it?"]);
     assert.equal(Number(listedValue(runTool(["params", "--scene", "look.hws"], {cwd: folder}), "blend")), 0.5);
 
+    // The tool's lut command samples and fits the whole lattice on one thread: about 7 s on a quiet machine, several
+    // times that on a busy one. So the wait is for the export's answer itself, bounded by the suite's time limit
+    // rather than by the page's default of 30 s.
+    const exported = page.waitForResponse((response) => response.url().endsWith("/api/export-lut"), {timeout: 0});
     await page.click("#export-lut");
+    assert.equal((await exported).status(), 200);
     await page.waitForFunction(() => document.getElementById("status").textContent === "saved grade.cube");
     const notes = fs.readFileSync(path.join(folder, "grade.cube"), "utf8").split("\n").find((line) => line.includes("made by huewright"));
     assert.ok(notes, "the LUT carries notes");

@@ -17,12 +17,13 @@ using huewright::testing::RunQuietly;
 
 namespace {
 
-// Under the thread sanitizer a fitted 65-point LUT of the photograph takes minutes and gigabytes; these figures are
-// checked in the plain and address-sanitizer builds, and the LUT paths' threads by the LutExport and LutFit tests.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "the LUT accuracy figures are checked in the other builds"
+// Under a sanitizer a fitted 65-point LUT of the photograph takes minutes (gigabytes under the thread sanitizer),
+// and these tests fit several: the figures are arithmetic, checked in the plain build; the LUT paths' memory and
+// threads are checked under the sanitizers by the LutExport, LutFit and LutCommand tests, on smaller lattices.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "the LUT accuracy figures are checked in the plain build"
 #else
-#define SKIP_UNDER_THREAD_SANITIZER() static_cast<void>(0)
+#define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
 #endif
 
 const std::string kPhoto = std::string(HUEWRIGHT_TEST_DATA) + "/astronaut.png";
@@ -77,7 +78,7 @@ struct GradeTarget {
 // strong grade's hue turn and saturation bend the colours inside the cells more than a fitted lattice follows: its
 // 99.9th percentile is held where it stands (2.27 codes), above the 2.0 that the mild grade keeps.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   const std::vector<float> photo = PhotoRgb();
   const GradeTarget targets[] = {
@@ -106,7 +107,7 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
 // The printed figures come from the file as written, read as the reader reads it: over random colours of the
 // domain OpenColorIO's differences from the map agree with them.
 TEST(LutAccuracy, TheFiguresPrintedAreTheFilesOwn) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   for (const char* format : {"cube", "clf"}) {
     const std::string path = folder.Path(std::string("strong33.") + format);
@@ -165,7 +166,7 @@ std::vector<float> ThroughFfmpeg(ScratchFolder& folder, const std::vector<float>
 // ffmpeg takes one table a file: the 3D .cube alone, or the pair's shaper through lut1d before lut3d; on the same
 // files it gives what OpenColorIO gives, for both grades.
 TEST(LutAccuracy, FfmpegReadsTheOneTableFormsAsOpenColorIODoes) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   const std::vector<float> photo = PhotoRgb();
   const struct {
@@ -200,7 +201,7 @@ TEST(LutAccuracy, FfmpegReadsTheOneTableFormsAsOpenColorIODoes) {
 // ImageMagick applies the Hald picture to an 8-bit photograph; written at 16 bits it shows the lattice's own error
 // (a Hald holds no shaper, and pictures hold 0 to 1, so the render counts clipped).
 TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   const std::vector<float> direct = Clipped(DirectRender(folder, kDemoGrade, "demo.exr"));
   const std::string hald = folder.Path("demo-hald.png");
@@ -218,7 +219,7 @@ TEST(LutAccuracy, ImageMagickAppliesTheHaldPicture) {
 // The look config names the LUT and its process space; oiiotool applies the look by name, for both grades as close
 // as the file itself comes.
 TEST(LutAccuracy, TheOcioLookAppliesTheGradeInOiiotool) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   const struct {
     const char* name;
@@ -276,7 +277,7 @@ CodeDifferences RelativeDifferences(const std::vector<float>& a, const std::vect
 // differences over random colours of that domain agree with them. The tool's check set also holds the cells'
 // centres, where the interpolation misses most, so its figures lie somewhat above the random colours' alone.
 TEST(LutAccuracy, TheRelativeFiguresOfAWideDomainAreTheFilesOwn) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   const std::string path = folder.Path("wide.cube");
   const std::string json = WriteLut(kDemoGrade, path, {"--size", "33", "--domain", "0,16"});
@@ -300,7 +301,7 @@ TEST(LutAccuracy, TheRelativeFiguresOfAWideDomainAreTheFilesOwn) {
 // to a linear plate gives what a render of the plate graded in that space gives. The log space's differences are
 // counted in that space: back in linear, one code of log is 4 % of the value.
 TEST(LutAccuracy, BakesTheGradingSpaceIntoALinearFile) {
-  SKIP_UNDER_THREAD_SANITIZER();
+  SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
   // The built-in config's display space, and a user's config whose log space is per channel, so the grade's
   // curves still go into the shaper with the conversion before them.

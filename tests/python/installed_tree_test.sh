@@ -9,7 +9,9 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "installed_tree_test (python): $*" >&2; exit 1; }
 
 printed=$("$cmake_command" --install "$build_dir" --prefix "$scratch/first")
-echo "$printed" | grep -q "huewright Python module: $scratch/first/lib/python3/dist-packages" ||
+# Not through a pipe: grep -q leaves at the first match, and echo, which writes line by line, would then be killed
+# by SIGPIPE, which pipefail makes this line's failure (seen on a busy machine).
+grep -q "huewright Python module: $scratch/first/lib/python3/dist-packages" <<<"$printed" ||
   fail "the install did not print where the Python module went"
 mkdir "$scratch/elsewhere"
 mv "$scratch/first" "$scratch/elsewhere/moved"

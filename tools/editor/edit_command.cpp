@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "sdk/exclusive_file.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 #include "tools/editor/edit_command.h"
 #include "tools/editor/editor_requests.h"
 #include "tools/editor/editor_server.h"
 #include "tools/editor/editor_session.h"
 #include "tools/session/map_setup.h"
-#include "tools/common/tool_error.h"
-#include "tools/common/value_text.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 
 #include <exception>
 
-#include "tools/editor/editor_session.h"
 #include "tools/common/json_writer.h"
-#include "tools/editor/page_files.h"
 #include "tools/common/tool_error.h"
 #include "tools/common/value_text.h"
+#include "tools/editor/editor_session.h"
+#include "tools/editor/page_files.h"
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "tools/editor/editor_session.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <map>
 #include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
@@ -11,40 +7,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <OpenImageIO/imageio.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <iterator>
+#include <map>
+#include <set>
 
+#include <OpenImageIO/imageio.h>
+
+#include "sdk/exclusive_file.h"
 #include "sdk/panel_user_edits.h"
 #include "sdk/param_block.h"
 #include "sdk/param_map.h"
 #include "sdk/stand_in_texmaps.h"
 #include "sdk/texmap.h"
-#include "sdk/exclusive_file.h"
 #include "tools/common/atomic_output_file.h"
 #include "tools/common/json_writer.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/value_text.h"
 #include "tools/editor/panel_json.h"
+#include "tools/grade/parameter_catalog.h"
 #include "tools/images/image_file_texmap.h"
 #include "tools/images/image_files.h"
 #include "tools/images/image_submap.h"
-#include "tools/session/panel_session.h"
-#include "tools/session/parameter_assignment.h"
 #include "tools/render/parallel_shading.h"
-#include "tools/grade/parameter_catalog.h"
-#include "tools/session/plugin_session.h"
 #include "tools/render/render_frame.h"
 #include "tools/render/render_views.h"
-#include "tools/session/settings_file.h"
 #include "tools/render/test_chart.h"
-#include "tools/common/tool_error.h"
-#include "tools/common/value_text.h"
+#include "tools/session/panel_session.h"
+#include "tools/session/parameter_assignment.h"
+#include "tools/session/plugin_session.h"
+#include "tools/session/settings_file.h"
 
 namespace fs = std::filesystem;
 

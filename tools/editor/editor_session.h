@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/color_choice.h"
 #include "tools/editor/folder_files.h"
 #include "tools/editor/preview_picture.h"
-#include "tools/session/map_setup.h"
+#include "tools/images/color_choice.h"
 #include "tools/images/rgba_image.h"
+#include "tools/session/map_setup.h"
 
 class PanelSession;
 class Texmap;

@@ -40,7 +40,13 @@ async function reach(path, options) {
   }
 }
 
+// Answers can cross on their way back: a state read sent before an edit may arrive after the edit's answer. The
+// page keeps the newest: an answer older than the state it holds is dropped, and so is a state read overtaken by a
+// request sent after it.
+let stateAsks = 0;  // requests sent that answer with the state or change it
+
 async function post(path, fields) {
+  ++stateAsks;
   const response = await reach(path, {
     method: "POST",
     headers: {"Content-Type": "application/x-www-form-urlencoded"},
@@ -102,6 +108,7 @@ async function pumpEdits() {
 
 // ---- state ----
 function applyState(state) {
+  if (huewright.state && state.generation < huewright.state.generation) return;
   huewright.state = state;
   for (const control of state.controls) {
     const entry = controls.get(control.id);
@@ -118,8 +125,11 @@ function applyState(state) {
 }
 
 async function refreshState() {
+  const ask = ++stateAsks;
   const response = await reach("/api/state");
-  if (response.ok) applyState(await response.json());
+  if (!response.ok) return;
+  const state = await response.json();
+  if (ask === stateAsks) applyState(state);
 }
 
 function hexOf(color) {
@@ -938,7 +948,13 @@ async function start() {
   scalePanel(Number(document.getElementById("panel-scale").value));
   buildViewer(layout);
   await refreshState();
-  setInterval(() => { if (!editInFlight && waitingEdits.size === 0 && !huewright.stopped) refreshState().catch(() => {}); }, 1500);
+  // One read at a time: on a busy machine reads would otherwise pile up behind a slow request.
+  let polling = false;
+  setInterval(() => {
+    if (polling || editInFlight || waitingEdits.size > 0 || huewright.stopped) return;
+    polling = true;
+    refreshState().catch(() => {}).finally(() => { polling = false; });
+  }, 1500);
   document.body.dataset.ready = "1";
 }
 start().catch((error) => say("the editor could not start: " + error.message));
