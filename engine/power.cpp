@@ -208,14 +208,17 @@ float FloatOf(double exactFloat) { return exactFloat >= 0x1p128 ? kInfinity : st
     result = 0.0f;
     return true;
   }
-  const double steps128 = (t * 128.0 + steps::kRoundShift) - steps::kRoundShift;
-  const double f = t - steps128 * (1.0 / 128.0);  // exact
-  const int j = static_cast<int>(steps128);
-  const double value = steps::PowerOfTwo(j >> 7) *
-                       (power_tables::kExp2[j & (power_tables::kExp2Size - 1)].hi * steps::Exp2OfFraction(f));
+  // The chain of dependent operations from x to the result is the call's latency; what does not feed the
+  // result (the index, the scale, the rounding test) runs beside it.
+  const double shifted = t + steps::kStepShift;
+  const double f = t - (shifted - steps::kStepShift);  // both exact
+  const auto j = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
+  // 2^k times the table's entry is exact, so one rounding after the series gives the same value as two.
+  const double scaledEntry = steps::PowerOfTwo(j >> 7) * power_tables::kExp2[j & (power_tables::kExp2Size - 1)].hi;
+  const double value = scaledEntry * steps::Exp2OfFraction(f);
   const double error = value * ((std::fabs(t) + 1.0) * steps::kErrorPerUnitExponent);
-  result = static_cast<float>(value - error);
-  return result == static_cast<float>(value + error);
+  result = static_cast<float>(value);
+  return static_cast<float>(value - error) == static_cast<float>(value + error);
 }
 
 float PositivePower(float x, float y) {

@@ -16,6 +16,9 @@ namespace power_steps {
 
 // Adding and subtracting 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer (ties to even).
 inline constexpr double kRoundShift = 0x1.8p52;
+// Adding 1.5 * 2^45 rounds a double of magnitude below 2^44 to a multiple of 1/128, and leaves that multiple's
+// count of 1/128 in the low 32 bits of the sum (two's complement): the exp's table index and exponent.
+inline constexpr double kStepShift = 0x1.8p45;
 
 // log2 x times the exponent beyond these gives a result that rounds to infinity or to zero whatever the error.
 inline constexpr double kOverflowExponent = 128.5;
