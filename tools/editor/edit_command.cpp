@@ -149,6 +149,9 @@ int RunEdit(const EditOptions& options) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();  // also when it comes before the server runs
+    // A LUT export's lut command is ended rather than waited for (up to a minute on a busy machine); its export
+    // writes nothing.
+    session.StopExports();
   });
 
   const std::string address = "http://127.0.0.1:" + std::to_string(bound) + "/?token=" + token;

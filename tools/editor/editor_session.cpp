@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -955,57 +956,79 @@ fs::path RunningProgram() {
   return error ? fs::path("huewright") : program;
 }
 
+// The child's signals as a fresh program's: the editor blocks its stop signals in every thread, and a lut command
+// that inherited the block could be neither stopped by the editor nor cleaned up by Ctrl-C.
+struct SpawnAttributes {
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signalNumber);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t attributes;
+};
+
 }  // namespace
 
 void EditorSession::ExportLut(const FolderFile& file) {
-  std::lock_guard lock(mutex_);
+  // Only the scene and the arguments are taken under the lock: the lut command runs for seconds, and the page's
+  // previews and edits go on meanwhile. An edit made then changes nothing of this LUT, whose scene is written.
   ScratchDirectory scratch;
   if (scratch.path.empty()) throw Failure("cannot make a temporary folder for the LUT", "check the temporary folder");
   const fs::path scene = scratch.path / "grade.hws";
   const fs::path messages = scratch.path / "messages.txt";
   // Made in our own private folder, then copied into the editor's folder through its descriptor.
   const fs::path made = scratch.path / ("grade" + fs::path(file.name).extension().string());
-  prepared_.session->SaveSceneFile(scene.string());
+  std::vector<std::string> arguments;
+  {
+    std::lock_guard lock(mutex_);
+    prepared_.session->SaveSceneFile(scene.string());
 
-  // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
-  std::vector<std::string> arguments = {settings_.toolPath.empty() ? RunningProgram().string() : settings_.toolPath.string()};
-  if (!settings_.setup.modulePath.empty()) arguments.insert(arguments.end(), {"--module", settings_.setup.modulePath});
-  // The notes name what the artist knows, not the scratch scene that goes away.
-  std::string madeFrom = "edit --background " +
-                         (settings_.backgroundPath.empty() ? std::string("(the test chart)") : fs::absolute(settings_.backgroundPath).string());
-  for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colorSpaceIn},
-                                      std::pair{"--colorspace-out", settings_.colorSpaceOut},
-                                      std::pair{"--colorconfig", settings_.colorConfigPath}}) {
-    if (!value.empty()) madeFrom += std::string(" ") + option + " " + value;
-  }
-  if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
-  arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
-                                     "--made-from", madeFrom, "--quiet", "-o", made.string()});
-  // The LUT bakes the preview's conversions too: from the background's own space into the grading space, and
-  // from there into the output space.
-  if (!settings_.colorSpaceIn.empty() || !settings_.colorSpaceOut.empty()) {
-    if (sourceSpace_.empty()) {
-      throw Failure("the background states no colour space for the LUT's input",
-                    "start the editor without --colorspace-in/--colorspace-out, or with a background that states its space");
+    // The tool's own lut command samples the grade, so the file is what `huewright lut --scene` makes.
+    arguments = {settings_.toolPath.empty() ? RunningProgram().string() : settings_.toolPath.string()};
+    if (!settings_.setup.modulePath.empty()) arguments.insert(arguments.end(), {"--module", settings_.setup.modulePath});
+    // The notes name what the artist knows, not the scratch scene that goes away.
+    std::string madeFrom = "edit --background " +
+                           (settings_.backgroundPath.empty() ? std::string("(the test chart)") : fs::absolute(settings_.backgroundPath).string());
+    for (const auto& [option, value] : {std::pair{"--colorspace-in", settings_.colorSpaceIn},
+                                        std::pair{"--colorspace-out", settings_.colorSpaceOut},
+                                        std::pair{"--colorconfig", settings_.colorConfigPath}}) {
+      if (!value.empty()) madeFrom += std::string(" ") + option + " " + value;
     }
-    arguments.insert(arguments.end(), {"--source-space", sourceSpace_});
-    if (!settings_.colorSpaceIn.empty()) arguments.insert(arguments.end(), {"--colorspace-in", settings_.colorSpaceIn});
-    if (!settings_.colorSpaceOut.empty()) arguments.insert(arguments.end(), {"--colorspace-out", settings_.colorSpaceOut});
+    if (!lastScene_.empty()) madeFrom += ", grade saved as " + lastScene_.string();
+    // The editor's thread count holds for its exports too (by default every core, as the lut command takes).
+    arguments.insert(arguments.end(), {"lut", "--scene", scene.string(), "--time", std::to_string(prepared_.time),
+                                       "--threads", std::to_string(settings_.threads), "--made-from", madeFrom,
+                                       "--quiet", "-o", made.string()});
+    // The LUT bakes the preview's conversions too: from the background's own space into the grading space, and
+    // from there into the output space.
+    if (!settings_.colorSpaceIn.empty() || !settings_.colorSpaceOut.empty()) {
+      if (sourceSpace_.empty()) {
+        throw Failure("the background states no colour space for the LUT's input",
+                      "start the editor without --colorspace-in/--colorspace-out, or with a background that states its space");
+      }
+      arguments.insert(arguments.end(), {"--source-space", sourceSpace_});
+      if (!settings_.colorSpaceIn.empty()) arguments.insert(arguments.end(), {"--colorspace-in", settings_.colorSpaceIn});
+      if (!settings_.colorSpaceOut.empty()) arguments.insert(arguments.end(), {"--colorspace-out", settings_.colorSpaceOut});
+    }
+    if (!settings_.colorConfigPath.empty()) arguments.insert(arguments.end(), {"--colorconfig", settings_.colorConfigPath});
   }
-  if (!settings_.colorConfigPath.empty()) arguments.insert(arguments.end(), {"--colorconfig", settings_.colorConfigPath});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child) {
+  if (!RunLutCommand(argv, messages, &status)) {
     throw Failure("cannot run the tool's lut command", "check that " + arguments[0] + " can run");
+  }
+  if (WIFSIGNALED(status) && ExportsStopped()) {
+    throw Failure("the editor stopped before the LUT was made", "start the editor again and export the LUT then");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::ifstream in(messages);
@@ -1019,9 +1042,58 @@ void EditorSession::ExportLut(const FolderFile& file) {
   std::ifstream in(made, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) throw Failure("cannot read the LUT the lut command made", "check the temporary folder");
+  // Two exports to one name: each file is whole, and the last to finish is the one left.
   AtomicOutputFile output(file.folder, file.name, file.relative);
   output.Write(bytes);
   output.Commit();
+}
+
+bool EditorSession::RunLutCommand(const std::vector<char*>& argv, const fs::path& messages, int* status) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const SpawnAttributes spawnAttributes;
+  pid_t child = 0;
+  {
+    // Spawned under the children's lock, so StopExports either sees this child or is seen by it.
+    std::lock_guard lock(exportsMutex_);
+    if (exportsStopped_) {
+      posix_spawn_file_actions_destroy(&actions);
+      throw Failure("the editor stopped before the LUT was made", "start the editor again and export the LUT then");
+    }
+    const int spawned = posix_spawn(&child, argv[0], &actions, &spawnAttributes.attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    exports_.insert(child);
+  }
+  // Waited for without reaping first: while its number is in exports_ the child is at worst a zombie, so a
+  // StopExports signal can never reach another process that got the number since.
+  siginfo_t info {};
+  int waited;
+  do {
+    waited = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  } while (waited != 0 && errno == EINTR);
+  {
+    std::lock_guard lock(exportsMutex_);
+    exports_.erase(child);
+  }
+  pid_t reaped;
+  do {
+    reaped = waitpid(child, status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  return reaped == child;
+}
+
+void EditorSession::StopExports() {
+  std::lock_guard lock(exportsMutex_);
+  exportsStopped_ = true;
+  for (const pid_t child : exports_) kill(child, SIGTERM);
+}
+
+bool EditorSession::ExportsStopped() {
+  std::lock_guard lock(exportsMutex_);
+  return exportsStopped_;
 }
 
 namespace {

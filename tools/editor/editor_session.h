@@ -5,6 +5,8 @@
 // hold. Calls are taken one at a time (two tabs may send edits at once), and nothing edits the map while a
 // preview shades it.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,8 +135,12 @@ class EditorSession {
   // The settings that differ from a new map's, as a grade file for --settings; throws ToolError.
   void SaveGrade(const FolderFile& file);
   // The grade as a 3D LUT file (.cube or .clf), made by the tool's own lut command from the current map;
-  // throws ToolError with that command's error.
+  // throws ToolError with that command's error. Other calls are answered while that command runs, and the LUT is
+  // the map as it was when this call began.
   void ExportLut(const FolderFile& file);
+  // Ends the lut commands that exports are running (their exports fail and write nothing) and refuses new ones,
+  // so the editor stops at once and leaves no program behind writing into its folder. From any thread.
+  void StopExports();
   // With edits made since the last save: writes an autosave scene under a name of its own beside the background
   // (or in the folder), or in the user's state folder when that one cannot be written, and returns where, with
   // why it is not the first place when it is not; nullopt when nothing is unsaved. Throws ToolError when no
@@ -167,8 +174,15 @@ class EditorSession {
   std::string InputsJson() const;
   std::string AnimationJson();
   std::string KeyNote(const Snapshot& before);
+  // Runs the lut command to its end, its output into `messages`; false when it cannot be started.
+  bool RunLutCommand(const std::vector<char*>& argv, const std::filesystem::path& messages, int* status);
+  bool ExportsStopped();
 
   std::mutex mutex_;
+  // The lut commands running, apart from mutex_, which an export does not hold while one runs.
+  std::mutex exportsMutex_;
+  std::set<pid_t> exports_;
+  bool exportsStopped_ = false;
   EditorSettings settings_;
   FolderFiles files_;
   PreparedMap prepared_;
