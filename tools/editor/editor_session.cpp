@@ -956,6 +956,11 @@ fs::path RunningProgram() {
   return error ? fs::path("huewright") : program;
 }
 
+// An export the editor's stop ended, before or while its lut command ran.
+ToolError StoppedExport() {
+  return Failure("the editor stopped before the LUT was made", "start the editor again and export the LUT then");
+}
+
 // The child's signals as a fresh program's: the editor blocks its stop signals in every thread, and a lut command
 // that inherited the block could be neither stopped by the editor nor cleaned up by Ctrl-C.
 struct SpawnAttributes {
@@ -1028,7 +1033,7 @@ void EditorSession::ExportLut(const FolderFile& file) {
     throw Failure("cannot run the tool's lut command", "check that " + arguments[0] + " can run");
   }
   if (WIFSIGNALED(status) && ExportsStopped()) {
-    throw Failure("the editor stopped before the LUT was made", "start the editor again and export the LUT then");
+    throw StoppedExport();
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::ifstream in(messages);
@@ -1060,7 +1065,7 @@ bool EditorSession::RunLutCommand(const std::vector<char*>& argv, const fs::path
     std::lock_guard lock(exportsMutex_);
     if (exportsStopped_) {
       posix_spawn_file_actions_destroy(&actions);
-      throw Failure("the editor stopped before the LUT was made", "start the editor again and export the LUT then");
+      throw StoppedExport();
     }
     const int spawned = posix_spawn(&child, argv[0], &actions, &spawnAttributes.attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
