@@ -137,7 +137,7 @@ inline ColorOf<V> TintAndLift(const ColorOf<V>& c, const TintStepOf<V>& step) {
   const V lum0 = TintLuminance(c);
   const V entryLightness = HlsLightness(c);
   const ColorOf<V> tint =
-      HsvToRgb(ColorOf<V>{V(step.hue), TintSaturation(entryLightness) * step.saturationScale, lum0, c.a});
+      HsvToRgbOfHue(step.hue, V(TintSaturation(entryLightness) * step.saturationScale), lum0, c.a);
   const ColorOf<V> blended = BlendToward(tint, step.weight, c);
   const V lum1 = TintLuminance(blended);
   ColorOf<V> hsv = RgbToHsv(blended);
