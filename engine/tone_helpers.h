@@ -86,7 +86,9 @@ inline ColorOf<V> DesaturateToLuma(const ColorOf<V>& c, const std::type_identity
 
 template <class V>
 inline MaskOf<V> SaturationBlowsUp(const ColorOf<V>& rgb, const V& saturation) {
-  return FiniteColor(rgb) && !IsFinite(saturation);
+  const MaskOf<V> infinite = !IsFinite(saturation);
+  if (!Any(infinite)) return infinite;  // the usual case: the colour need not be examined
+  return infinite && FiniteColor(rgb);
 }
 
 // From the colour and its HLS form.
