@@ -152,14 +152,20 @@ inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
           Select(grey, lightness, HueToChannel(m1, m2, V(hue - kOneThird))), c.a};
 }
 
-// The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats.
+// The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats. Each
+// channel's column changes at most four times down the rows, so five "sector below k" masks pick every column:
+//   sector  0  1  2  3  4  5
+//   red     v  q  p  p  t  v
+//   green   t  v  v  q  p  p
+//   blue    p  p  t  v  v  q
 template <class V, class S>
 inline ColorOf<V> HsvRow(const S& sector, const V& value, const V& p, const V& q, const V& t, const V& alpha) {
-  const MaskOf<V> s0 = MaskOf<V>(sector == S(0)), s1 = MaskOf<V>(sector == S(1)), s2 = MaskOf<V>(sector == S(2));
-  const MaskOf<V> s3 = MaskOf<V>(sector == S(3)), s4 = MaskOf<V>(sector == S(4)), s5 = MaskOf<V>(sector == S(5));
-  return {Select(s0 || s5, value, Select(s1, q, Select(s4, t, p))),
-          Select(s1 || s2, value, Select(s3, q, Select(s0, t, p))),
-          Select(s3 || s4, value, Select(s5, q, Select(s2, t, p))), alpha};
+  const MaskOf<V> below1 = MaskOf<V>(sector < S(1)), below2 = MaskOf<V>(sector < S(2));
+  const MaskOf<V> below3 = MaskOf<V>(sector < S(3)), below4 = MaskOf<V>(sector < S(4));
+  const MaskOf<V> below5 = MaskOf<V>(sector < S(5));
+  return {Select(below1, value, Select(below2, q, Select(below4, p, Select(below5, t, value)))),
+          Select(below1, t, Select(below3, value, Select(below4, q, p))),
+          Select(below2, p, Select(below3, t, Select(below5, value, q))), alpha};
 }
 
 // The sector is the whole part of h6 taken modulo 6: truncation toward zero puts (-1, 0) in sector 0 with a
