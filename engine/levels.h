@@ -20,7 +20,7 @@ namespace {
 // A negative channel has no real power for a non-integer gamma; the curve is mirrored through the origin there
 // instead of yielding not-a-number, so values below 0 keep their sign and their order.
 template <class V>
-inline V PowerOfChannel(const V& channel, float gamma) {
+inline V PowerOfChannel(const V& channel, const PowerExponent& gamma) {
   const V powered = RaisePower(channel, gamma);
   const MaskOf<V> mirrored = channel < 0.0f && IsNaN(powered);
   if (!Any(mirrored)) return powered;

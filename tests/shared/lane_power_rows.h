@@ -15,8 +15,9 @@ namespace {
 inline void LanePowerRow(const float* x, std::size_t count, float y, float* out) {
   namespace stdx = std::experimental;
   using Lanes = stdx::native_simd<float>;
+  const PowerExponent exponent = PowerExponent::Of(y);  // prepared once, as a grade prepares its exponents
   for (std::size_t i = 0; i < count; i += Lanes::size())
-    lanes::Power(Lanes(x + i, stdx::element_aligned), y).copy_to(out + i, stdx::element_aligned);
+    lanes::Power(Lanes(x + i, stdx::element_aligned), exponent).copy_to(out + i, stdx::element_aligned);
 }
 
 inline void LibraryLanePowerRow(const float* x, std::size_t count, float y, float* out) {
