@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "engine/power.h"
@@ -24,6 +25,8 @@ namespace {
 namespace avx2_power {
 
 namespace tables = power_tables;
+static_assert(std::size(tables::kLaneLog2Series) == 7 && std::size(tables::kLaneExp2Series) == 9,
+              "the series below are written for these degrees");
 
 struct Bounds {
   __m128 value;  // the result, if both ends of the error's interval round to it
@@ -45,8 +48,7 @@ struct Bounds {
   const __m256d q01 = _mm256_fmadd_pd(_mm256_set1_pd(c[1]), r, _mm256_set1_pd(c[0]));
   const __m256d q23 = _mm256_fmadd_pd(_mm256_set1_pd(c[3]), r, _mm256_set1_pd(c[2]));
   const __m256d q45 = _mm256_fmadd_pd(_mm256_set1_pd(c[5]), r, _mm256_set1_pd(c[4]));
-  const __m256d q67 = _mm256_fmadd_pd(_mm256_set1_pd(c[7]), r, _mm256_set1_pd(c[6]));
-  const __m256d q = _mm256_fmadd_pd(_mm256_fmadd_pd(q67, r2, q45), r4, _mm256_fmadd_pd(q23, r2, q01));
+  const __m256d q = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_set1_pd(c[6]), r2, q45), r4, _mm256_fmadd_pd(q23, r2, q01));
   __m256d t = _mm256_fmadd_pd(_mm256_mul_pd(r, y), q, _mm256_mul_pd(tableLog, y));
   // Beyond these ends the result is infinity or zero however far beyond; both bounds round there.
   t = _mm256_max_pd(_mm256_min_pd(t, _mm256_set1_pd(129.0)), _mm256_set1_pd(-151.0));
@@ -58,15 +60,13 @@ struct Bounds {
   const double* d = tables::kLaneExp2Series;
   const __m256d f2 = _mm256_mul_pd(f, f);
   const __m256d f4 = _mm256_mul_pd(f2, f2);
-  const __m256d f8 = _mm256_mul_pd(f4, f4);
   const __m256d p01 = _mm256_fmadd_pd(_mm256_set1_pd(d[1]), f, _mm256_set1_pd(d[0]));
   const __m256d p23 = _mm256_fmadd_pd(_mm256_set1_pd(d[3]), f, _mm256_set1_pd(d[2]));
   const __m256d p45 = _mm256_fmadd_pd(_mm256_set1_pd(d[5]), f, _mm256_set1_pd(d[4]));
   const __m256d p67 = _mm256_fmadd_pd(_mm256_set1_pd(d[7]), f, _mm256_set1_pd(d[6]));
-  const __m256d p89 = _mm256_fmadd_pd(_mm256_set1_pd(d[9]), f, _mm256_set1_pd(d[8]));
   const __m256d p0123 = _mm256_fmadd_pd(p23, f2, p01);
   const __m256d p4567 = _mm256_fmadd_pd(p67, f2, p45);
-  const __m256d p = _mm256_fmadd_pd(p89, f8, _mm256_fmadd_pd(p4567, f4, p0123));
+  const __m256d p = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_set1_pd(d[8]), f4, p4567), f4, p0123);
   const __m256d value = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(p), scale));  // a normal double
 
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), t);
