@@ -22,7 +22,10 @@ namespace {
 template <class V>
 inline V PowerOfChannel(const V& channel, const PowerExponent& gamma) {
   const V powered = RaisePower(channel, gamma);
-  const MaskOf<V> mirrored = channel < 0.0f && IsNaN(powered);
+  // The test on the channel alone settles the usual case without waiting for the power.
+  const MaskOf<V> negative = channel < 0.0f;
+  if (!Any(negative)) return powered;
+  const MaskOf<V> mirrored = negative && IsNaN(powered);
   if (!Any(mirrored)) return powered;
   return Select(mirrored, V(-RaisePower(V(-channel), gamma)), powered);
 }
