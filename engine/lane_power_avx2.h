@@ -25,7 +25,7 @@ namespace {
 namespace avx2_power {
 
 namespace tables = power_tables;
-static_assert(std::size(tables::kLaneLog2Series) == 7 && std::size(tables::kLaneExp2Series) == 9,
+static_assert(std::size(tables::kLaneLog2Series) == 8 && std::size(tables::kLaneExp2Series) == 9,
               "the series below are written for these degrees");
 
 struct Bounds {
@@ -48,7 +48,8 @@ struct Bounds {
   const __m256d q01 = _mm256_fmadd_pd(_mm256_set1_pd(c[1]), r, _mm256_set1_pd(c[0]));
   const __m256d q23 = _mm256_fmadd_pd(_mm256_set1_pd(c[3]), r, _mm256_set1_pd(c[2]));
   const __m256d q45 = _mm256_fmadd_pd(_mm256_set1_pd(c[5]), r, _mm256_set1_pd(c[4]));
-  const __m256d q = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_set1_pd(c[6]), r2, q45), r4, _mm256_fmadd_pd(q23, r2, q01));
+  const __m256d q67 = _mm256_fmadd_pd(_mm256_set1_pd(c[7]), r, _mm256_set1_pd(c[6]));
+  const __m256d q = _mm256_fmadd_pd(_mm256_fmadd_pd(q67, r2, q45), r4, _mm256_fmadd_pd(q23, r2, q01));
   __m256d t = _mm256_fmadd_pd(_mm256_mul_pd(r, y), q, _mm256_mul_pd(tableLog, y));
   // Beyond these ends the result is infinity or zero however far beyond; both bounds round there.
   t = _mm256_max_pd(_mm256_min_pd(t, _mm256_set1_pd(129.0)), _mm256_set1_pd(-151.0));

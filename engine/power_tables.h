@@ -354,16 +354,17 @@ alignas(32) inline constexpr float kLaneLogLow[kLaneLogSize] = {
     0x1.5fab180000000p-28f, -0x1.8a3da20000000p-27f, -0x1.ff93920000000p-31f, 0x1.7754100000000p-30f,
     0x0.0p+0f, -0x1.9dfc5e0000000p-29f, 0x1.81b63e0000000p-28f, -0x1.db6a8a0000000p-27f,
 };
-// log2(1 + r) / r for |r| <= 0.05590, near-minimax, coefficients of r^0..r^6;
-// relative error below 2^-38.1.
-inline constexpr double kLaneLog2Series[7] = {
-    0x1.71547652b82fep+0,
-    -0x1.71547657e98cap-1,
-    0x1.ec709dccdbcbap-2,
-    -0x1.71540e7ef168dp-2,
-    0x1.277668c252ceap-2,
-    -0x1.ee77483e31fa9p-3,
-    0x1.a7e4745dbc5eep-3,
+// log2(1 + r) / r for |r| <= 0.05590, near-minimax, coefficients of r^0..r^7;
+// relative error below 2^-43.4.
+inline constexpr double kLaneLog2Series[8] = {
+    0x1.71547652b80e2p+0,
+    -0x1.71547652b7f31p-1,
+    0x1.ec709dd8bdaabp-2,
+    -0x1.71547665b9844p-2,
+    0x1.27764124a1257p-2,
+    -0x1.ec6fb04bd0c86p-3,
+    0x1.a8267d86e22adp-3,
+    -0x1.732ee33a8e682p-3,
 };
 // 2^f for |f| <= 1/2, near-minimax, coefficients of f^0..f^8; relative error below 2^-39.8.
 inline constexpr double kLaneExp2Series[9] = {
@@ -377,9 +378,9 @@ inline constexpr double kLaneExp2Series[9] = {
     0x1.00dc4a532fb8ep-16,
     0x1.63d136366db24p-20,
 };
-// The kernels' relative error in 2^t is below |t| * 2^-37.9 + 2^-39.8 (|log2 x| >= 0.0509
+// The kernels' relative error in 2^t is below |t| * 2^-43.1 + 2^-39.8 (|log2 x| >= 0.0509
 // outside the interval holding 1); their rounding test allows four times that and more:
-inline constexpr double kLaneErrorPerUnitExponent = 0x1.0000000000000p-35;
+inline constexpr double kLaneErrorPerUnitExponent = 0x1.0000000000000p-41;
 inline constexpr double kLaneErrorFloor = 0x1.0000000000000p-37;
 
 }  // namespace huewright::power_tables
