@@ -76,7 +76,8 @@ struct GradeTarget {
 // ocioconvert --lut applies it, against the map's render (and the CLF, whose shaper is the curves' own power). At
 // 65 points both grades keep a mean of 0.10, a 99.9th percentile of 1.0 and a maximum of 3 codes. At 33 points the
 // strong grade's hue turn and saturation bend the colours inside the cells more than a fitted lattice follows: its
-// 99.9th percentile is held where it stands (2.27 codes), above the 2.0 that the mild grade keeps.
+// 99.9th percentile (2.00 codes with the coarse lattice's own fit) is held at 2.2, short of the 2.0 that the mild
+// grade keeps with room to spare; the 65-point fit's settings give 2.27.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
@@ -86,7 +87,7 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
       {"demo", kDemoGrade, 33, 0.20, 2.0, 4.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0, ".clf"},
-      {"strong", kStrongGrade, 33, 0.35, 2.4, 5.0},
+      {"strong", kStrongGrade, 33, 0.35, 2.2, 5.0},
   };
   for (const GradeTarget& t : targets) {
     const std::vector<float> direct = DirectRender(folder, t.grade, std::string(t.name) + ".exr");

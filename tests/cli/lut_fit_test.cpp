@@ -38,7 +38,7 @@ SampledLut Fitted(const SampledLut& exact, const Grade& grade, int threads) {
   const std::vector<float> colors = FitColors(lut, 16);
   std::vector<float> expected(colors.size());
   for (std::size_t i = 0; i < colors.size(); i += 3) grade(colors.data() + i, expected.data() + i);
-  FitLattice(lut, LutInterpolation::tetrahedral, colors, expected, threads);
+  FitLattice(lut, LutInterpolation::tetrahedral, colors, expected, threads, FitSettings{});
   return lut;
 }
 

@@ -29,8 +29,6 @@ namespace {
 
 // Random colours in the check set, beside the lattice cells' centres.
 constexpr std::size_t kRandomCheckColors = 1 << 18;
-// Twice the colours of the first fit: the rare worst colours of a strong grade come out some 5 % closer.
-constexpr std::size_t kFitColorsPerCell = 32;
 // Finer lattices follow the grade closely as they are, and their fit would take gigabytes.
 constexpr int kLargestFittedSize = 65;
 constexpr int kDefaultHaldSize = 64;  // level 8: a 512 × 512 picture
@@ -257,8 +255,9 @@ int RunLut(const LutOptions& options) {
   // Only the chosen lattice is fitted: the fit takes seconds, and it narrows the differences between shapers
   // without reordering them.
   if (fitted && spec.size <= kLargestFittedSize) {
-    const std::vector<float> fitColors = FitColors(lut, kFitColorsPerCell);
-    FitLattice(lut, interpolation, fitColors, sampler.Shade(fitColors).rgb, threads);
+    const FitSettings settings = FitSettingsFor(spec.size);
+    const std::vector<float> fitColors = FitColors(lut, settings.colorsPerCell);
+    FitLattice(lut, interpolation, fitColors, sampler.Shade(fitColors).rgb, threads, settings);
     best->check = Check(lut, format, interpolation, sampler);
   }
   const std::string shaperName = best->shaper.name;

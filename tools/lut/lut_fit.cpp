@@ -14,8 +14,13 @@ namespace {
 constexpr double kHoldAtExact = 0.005;
 constexpr int kIterations = 200;
 constexpr int kRounds = 2;
-constexpr double kReweightCodes = 0.5;
 constexpr double kMostWeight = 1000.0;
+// The colours of a 65-point fit, the finest fitted: 32 a cell over its 64³ cells. A coarser lattice gets as many
+// in all, up to 256 a cell, which a 33-point lattice takes.
+constexpr double kFitColors = 32.0 * 64.0 * 64.0 * 64.0;
+constexpr std::size_t kMostColorsPerCell = 256;
+// Up to this many cells a side, a lattice's cells are coarse (the grade bends several times in one).
+constexpr int kCoarseCells = 32;
 
 // The normal equations' matrix: a point meets only the 27 points of its neighbourhood in any cell.
 struct NeighbourMatrix {
@@ -63,6 +68,15 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 }  // namespace
+
+FitSettings FitSettingsFor(int latticeSize) {
+  const double cells = std::max(1, latticeSize - 1);
+  const double perCell = std::floor(kFitColors / (cells * cells * cells));
+  FitSettings settings;
+  settings.colorsPerCell = static_cast<std::size_t>(std::clamp(perCell, 32.0, static_cast<double>(kMostColorsPerCell)));
+  settings.reweightFromCodes = latticeSize - 1 <= kCoarseCells ? 1.0 : 0.5;
+  return settings;
+}
 
 std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell) {
   const LatticeSpec& spec = lut.spec;
@@ -166,7 +180,7 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
 }  // namespace
 
 void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
-                const std::vector<float>& expected, int threads) {
+                const std::vector<float>& expected, int threads, const FitSettings& settings) {
   const std::size_t count = colors.size() / 3;
   // Each colour's points and weights are found again where they are needed: kept, they would take more memory
   // than the colours themselves.
@@ -191,7 +205,7 @@ void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vect
         worst = std::max(worst, std::fabs(value - static_cast<double>(expected[s * 3 + c])) * 255.0 / scale[s]);
       }
       sampleWeights[s] = std::min(kMostWeight / (scale[s] * scale[s]),
-                                  sampleWeights[s] * (1.0 + (worst / kReweightCodes) * (worst / kReweightCodes)));
+                                  sampleWeights[s] * (1.0 + (worst / settings.reweightFromCodes) * (worst / settings.reweightFromCodes)));
     }
   }
   for (std::size_t i = 0; i < x.size(); ++i) lut.rgb[i] = static_cast<float>(x[i]);

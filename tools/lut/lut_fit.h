@@ -9,10 +9,20 @@
 
 #include "tools/lut/lut_reader_model.h"
 
+// How a fit is made. A coarse lattice has far fewer cells than a fine one, so it can afford many more colours a
+// cell at the same cost, and it needs them: its cells are wide enough that the grade bends several times inside
+// one, and its worst colours are then better held by weighting up only misses of a whole code.
+struct FitSettings {
+  std::size_t colorsPerCell = 32;
+  double reweightFromCodes = 0.5;  // a colour missed by this much counts twice as much in the next round
+};
+FitSettings FitSettingsFor(int latticeSize);
+
 // Colours spread through every lattice cell (`perCell` each, a fixed seed, none of the check set's).
 std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell);
 
 // Replaces lut.rgb (the map's exact values at the points) by the values that bring the reader's interpolation
-// closest to `expected` (the map's colours for `colours`, three floats each) in the least-squares sense.
+// closest to `expected` (the map's colours for `colours`, three floats each) in the least-squares sense, the
+// colours it misses most weighted up as `settings` says.
 void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vector<float>& colors,
-                const std::vector<float>& expected, int threads);
+                const std::vector<float>& expected, int threads, const FitSettings& settings);
