@@ -24,5 +24,18 @@ inline V RaisePower(const V& base, const PowerExponent& exponent) {
   }
 }
 
+// Three values to one exponent, as three RaisePower calls give them.
+template <class V>
+inline void RaisePowers(V& a, V& b, V& c, const PowerExponent& exponent) {
+  if (exponent.y == 1.0f) return;
+  if constexpr (std::is_same_v<V, float>) {
+    a = huewright::Power(a, exponent);
+    b = huewright::Power(b, exponent);
+    c = huewright::Power(c, exponent);
+  } else {
+    lanes::PowerOfThree(a, b, c, exponent);
+  }
+}
+
 }  // namespace
 }  // namespace huewright::lanes
