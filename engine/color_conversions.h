@@ -52,19 +52,22 @@ inline ExtremesOf<V> FindExtremes(const ColorOf<V>& c) {
   return {max, min};
 }
 
-// Used only where delta is not 0. All three candidates are formed and one is picked.
+// Used only where delta is not 0. Each formula reads the two channels other than the one at the maximum, so
+// those two are picked first and each lane divides twice instead of forming all three quotients: red at the
+// maximum gives dB - dG, green 1/3 + dR - dB, blue 2/3 + dG - dR. A quotient is never -0, so adding the 0 of red's
+// formula leaves it as it is.
 template <class V>
 inline V HueFromExtremes(const ColorOf<V>& c, const V& max, const V& delta) {
-  const V dR = ((max - c.r) / 6.0f + delta / 2.0f) / delta;
-  const V dG = ((max - c.g) / 6.0f + delta / 2.0f) / delta;
-  const V dB = ((max - c.b) / 6.0f + delta / 2.0f) / delta;
-  const V fromRed = dB - dG;
-  const V fromGreen = kOneThird + dR - dB;
-  const V fromBlue = kTwoThirds + dG - dR;
+  const MaskOf<V> redMax = c.r == max;  // ties go to the earlier channel
+  const MaskOf<V> greenMax = c.g == max;
+  const V first = Select(redMax, c.b, Select(greenMax, c.r, c.g));
+  const V second = Select(redMax, c.g, Select(greenMax, c.b, c.r));
+  const V offset = Select(redMax, V(0.0f), Select(greenMax, V(kOneThird), V(kTwoThirds)));
+  const V halfDelta = delta / 2.0f;
+  const V dFirst = ((max - first) / 6.0f + halfDelta) / delta;
+  const V dSecond = ((max - second) / 6.0f + halfDelta) / delta;
   // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
-  V hue = Select(c.b == max, fromBlue, V(std::numeric_limits<float>::quiet_NaN()));
-  hue = Select(c.g == max, fromGreen, hue);
-  hue = Select(c.r == max, fromRed, hue);  // ties go to the earlier channel
+  V hue = Select(max == max, V(V(offset + dFirst) - dSecond), V(std::numeric_limits<float>::quiet_NaN()));
   hue = Select(hue < 0.0f, hue + 1.0f, hue);
   hue = Select(hue > 1.0f, hue - 1.0f, hue);
   return hue;
@@ -149,14 +152,46 @@ inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
           Select(grey, lightness, HueToChannel(m1, m2, V(hue - kOneThird))), c.a};
 }
 
-// The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats.
+// The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats. Each
+// channel's column changes at most four times down the rows, so five "sector below k" masks pick every column:
+//   sector  0  1  2  3  4  5
+//   red     v  q  p  p  t  v
+//   green   t  v  v  q  p  p
+//   blue    p  p  t  v  v  q
 template <class V, class S>
 inline ColorOf<V> HsvRow(const S& sector, const V& value, const V& p, const V& q, const V& t, const V& alpha) {
-  const MaskOf<V> s0 = MaskOf<V>(sector == S(0)), s1 = MaskOf<V>(sector == S(1)), s2 = MaskOf<V>(sector == S(2));
-  const MaskOf<V> s3 = MaskOf<V>(sector == S(3)), s4 = MaskOf<V>(sector == S(4)), s5 = MaskOf<V>(sector == S(5));
-  return {Select(s0 || s5, value, Select(s1, q, Select(s4, t, p))),
-          Select(s1 || s2, value, Select(s3, q, Select(s0, t, p))),
-          Select(s3 || s4, value, Select(s5, q, Select(s2, t, p))), alpha};
+  const MaskOf<V> below1 = MaskOf<V>(sector < S(1)), below2 = MaskOf<V>(sector < S(2));
+  const MaskOf<V> below3 = MaskOf<V>(sector < S(3)), below4 = MaskOf<V>(sector < S(4));
+  const MaskOf<V> below5 = MaskOf<V>(sector < S(5));
+  return {Select(below1, value, Select(below2, q, Select(below4, p, Select(below5, t, value)))),
+          Select(below1, t, Select(below3, value, Select(below4, q, p))),
+          Select(below2, p, Select(below3, t, Select(below5, value, q))), alpha};
+}
+
+// The sector is the whole part of h6 taken modulo 6: truncation toward zero puts (-1, 0) in sector 0 with a
+// negative fraction, and a hue of exactly 1 (sector 6) gives the colour of hue 0. Far out of range whole turns
+// change nothing and the fraction is kept; not-a-number and infinite hues use sector 0 (their fraction is
+// not-a-number anyway).
+template <class V>
+inline V FarSector(const V& whole) {
+  V sector = Fmod(whole, V(6.0f));  // exact, an integer in (-6, 6)
+  sector = Select(sector < 0.0f, V(sector + 6.0f), sector);
+  return Select(IsFinite(whole), sector, V(0.0f));
+}
+
+struct HsvSector {
+  int sector;  // 0..5
+  float fraction;
+};
+
+// The sector and fraction of one h6 = 6 x hue. Only a float in (-1, 12) is ever converted to an integer.
+inline HsvSector SectorOf(float h6) {
+  if (h6 > -1.0f && h6 < 12.0f) {
+    const int whole = static_cast<int>(h6);
+    return {whole >= 6 ? whole - 6 : whole, h6 - static_cast<float>(whole)};
+  }
+  const float whole = Trunc(h6);
+  return {static_cast<int>(FarSector(whole)), h6 - whole};
 }
 
 template <class V>
@@ -167,16 +202,6 @@ inline ColorOf<V> HsvToRgb(const ColorOf<V>& c) {
   const MaskOf<V> grey = saturation == 0.0f;
   if (All(grey)) return {value, value, value, c.a};
   const V h6 = 6.0f * hue;
-  // The sector is the whole part of h6 taken modulo 6: truncation toward zero puts (-1, 0) in sector 0 with a
-  // negative fraction, and a hue of exactly 1 (sector 6) gives the colour of hue 0. Far out of range whole turns
-  // change nothing and the fraction is kept; not-a-number and infinite hues use sector 0 (their fraction is
-  // not-a-number anyway). Only a float in (-1, 12) is ever converted to an integer.
-  const MaskOf<V> nearby = h6 > -1.0f && h6 < 12.0f;
-  const auto farSector = [](const V& whole) {
-    V sector = Fmod(whole, V(6.0f));  // exact, an integer in (-6, 6)
-    sector = Select(sector < 0.0f, V(sector + 6.0f), sector);
-    return Select(IsFinite(whole), sector, V(0.0f));
-  };
   const auto row = [&](const auto& sector, const V& f) {
     const V p = value * (1.0f - saturation);
     const V q = value * (1.0f - saturation * f);
@@ -187,23 +212,42 @@ inline ColorOf<V> HsvToRgb(const ColorOf<V>& c) {
   if constexpr (std::is_same_v<V, float>) {
     // One sample picks its row by an integer sector: compares of integers cost the per-sample path much less
     // than compares of floats.
-    if (nearby) {
-      const int whole = static_cast<int>(h6);
-      return row(whole >= 6 ? whole - 6 : whole, h6 - static_cast<float>(whole));
-    }
-    const float whole = Trunc(h6);
-    return row(static_cast<int>(farSector(whole)), h6 - whole);
+    const HsvSector s = SectorOf(h6);
+    return row(s.sector, s.fraction);
   } else {
     // Lanes keep the sector in floats; adding 0 turns trunc's -0 of (-1, 0) into the +0 an integer would give.
+    const MaskOf<V> nearby = h6 > -1.0f && h6 < 12.0f;
     const V whole = Trunc(h6);
     const V nearbyWhole = whole + 0.0f;
     V sector = Select(nearbyWhole >= 6.0f, V(nearbyWhole - 6.0f), nearbyWhole);
     V f = h6 - nearbyWhole;
     if (!All(nearby)) {
-      sector = Select(nearby, sector, farSector(whole));
+      sector = Select(nearby, sector, FarSector(whole));
       f = Select(nearby, f, V(h6 - whole));
     }
     return row(sector, f);
+  }
+}
+
+// HsvToRgb of (hue, saturation, value, alpha) for one hue that every lane shares, as a tint's is: its sector and
+// fraction are found once, and each lane forms only the two products its row reads besides the value. Grey lanes
+// need no case of their own, as a saturation of 0 makes those products the value itself when the fraction is
+// finite and the value is an arithmetic result (never a signalling not-a-number, which the products would
+// quieten); a hue whose fraction is not finite (not-a-number, infinite) takes the general conversion.
+template <class V>
+inline ColorOf<V> HsvToRgbOfHue(float hue, const V& saturation, const V& value, const V& alpha) {
+  const HsvSector s = SectorOf(6.0f * hue);
+  if (!IsFinite(s.fraction)) return HsvToRgb(ColorOf<V>{V(hue), saturation, value, alpha});
+  const V p = value * (1.0f - saturation);
+  const auto q = [&] { return V(value * (1.0f - saturation * s.fraction)); };
+  const auto t = [&] { return V(value * (1.0f - saturation * (1.0f - s.fraction))); };
+  switch (s.sector) {
+    case 0: return {value, t(), p, alpha};
+    case 1: return {q(), value, p, alpha};
+    case 2: return {p, value, t(), alpha};
+    case 3: return {p, q(), value, alpha};
+    case 4: return {t(), p, value, alpha};
+    default: return {value, p, q(), alpha};
   }
 }
 

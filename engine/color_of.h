@@ -52,10 +52,11 @@ inline ColorOf<V> OpaqueWhite() {
   return {V(kOpaqueWhite.r), V(kOpaqueWhite.g), V(kOpaqueWhite.b), V(kOpaqueWhite.a)};
 }
 
-// Red, green and blue all finite; alpha plays no part.
+// Red, green and blue all finite; alpha plays no part. Each difference is 0 or not-a-number, so their sum is 0
+// exactly when all three are finite.
 template <class V>
 inline MaskOf<V> FiniteColor(const ColorOf<V>& c) {
-  return IsFinite(c.r) && IsFinite(c.g) && IsFinite(c.b);
+  return V(V(c.r - c.r) + V(c.g - c.g)) + V(c.b - c.b) == 0.0f;
 }
 
 inline ColorOf<float> AsLanes(const AColor& c) { return {c.r, c.g, c.b, c.a}; }

@@ -53,9 +53,11 @@ template <class Abi>
 inline bool All(const stdx::simd_mask<float, Abi>& mask) {
   return stdx::all_of(mask);
 }
+// x - x is 0 for every finite x and not-a-number for the infinities and not-a-number: two instructions and no
+// constant, where the library's test masks and compares the bits.
 template <class Abi>
 inline stdx::simd_mask<float, Abi> IsFinite(const SimdOf<Abi>& x) {
-  return stdx::isfinite(x);
+  return x - x == SimdOf<Abi>(0.0f);
 }
 template <class Abi>
 inline stdx::simd_mask<float, Abi> IsNaN(const SimdOf<Abi>& x) {

@@ -86,7 +86,9 @@ inline ColorOf<V> DesaturateToLuma(const ColorOf<V>& c, const std::type_identity
 
 template <class V>
 inline MaskOf<V> SaturationBlowsUp(const ColorOf<V>& rgb, const V& saturation) {
-  return FiniteColor(rgb) && !IsFinite(saturation);
+  const MaskOf<V> infinite = !IsFinite(saturation);
+  if (!Any(infinite)) return infinite;  // the usual case: the colour need not be examined
+  return infinite && FiniteColor(rgb);
 }
 
 // From the colour and its HLS form.
@@ -137,7 +139,7 @@ inline ColorOf<V> TintAndLift(const ColorOf<V>& c, const TintStepOf<V>& step) {
   const V lum0 = TintLuminance(c);
   const V entryLightness = HlsLightness(c);
   const ColorOf<V> tint =
-      HsvToRgb(ColorOf<V>{V(step.hue), TintSaturation(entryLightness) * step.saturationScale, lum0, c.a});
+      HsvToRgbOfHue(step.hue, V(TintSaturation(entryLightness) * step.saturationScale), lum0, c.a);
   const ColorOf<V> blended = BlendToward(tint, step.weight, c);
   const V lum1 = TintLuminance(blended);
   ColorOf<V> hsv = RgbToHsv(blended);
