@@ -214,6 +214,13 @@ void BM_Oiiotool3840x2160FloatExrCopy(benchmark::State& state) {
   RunFourK(state, {"oiiotool", folder + "/in.exr", "-o", folder + "/copy.exr"}, true);
 }
 
+// oiiotool's copy with OpenEXR on eight threads, as the tool holds it for its peak memory: the copy's time on the
+// tool's terms (x_oiiotool: over the copy on all cores).
+void BM_Oiiotool3840x2160FloatExrCopyEightThreads(benchmark::State& state) {
+  const std::string& folder = TheFourKFrame().folder;
+  RunFourK(state, {"oiiotool", "--threads", "8", folder + "/in.exr", "-o", folder + "/copy.exr"}, false);
+}
+
 void BM_Huewright3840x2160FloatExrNeutral(benchmark::State& state) {
   const std::string& folder = TheFourKFrame().folder;
   RunFourK(state, {ToolPath(), "render", "--quiet", "--background", folder + "/in.exr", "-o", folder + "/neutral.exr"},
@@ -293,6 +300,7 @@ void BM_Library3840x2160FloatExrReadWrite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Oiiotool3840x2160FloatExrCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Oiiotool3840x2160FloatExrCopyEightThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Library3840x2160FloatExrReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrNeutral)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Huewright3840x2160FloatExrEveryStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/common/shading_pool.h"
+#include "tools/images/faulted_in_pixels.h"
 #include "tools/images/image_files.h"
 #include "tools/images/image_library_text.h"
 #include "tools/grade/settings_text.h"
@@ -333,7 +334,7 @@ InputPicture ReadPictureFile(const std::string& path, const std::string& role, c
   for (int c = 0; direct && c < 4; ++c) direct = spec.channelformat(c) == OIIO::TypeDesc::FLOAT;
   std::vector<float> band;
   try {
-    image.pixels.resize(static_cast<std::size_t>(pixelCount) * 4);
+    ResizeFaultedIn(image.pixels, static_cast<std::size_t>(pixelCount) * 4, AvailableCores());
     if (!direct) band.resize(rowFloats * static_cast<std::size_t>(std::min(bandRows, spec.height)));
   } catch (const std::bad_alloc&) {
     throw Failure("not enough memory for " + described, "use a smaller picture");
