@@ -103,6 +103,26 @@ V Power(const V& x, const PowerExponent& exponent) {
   }
 }
 
+// Three vectors to one exponent (a colour's channels): the same bits as three calls.
+template <class V>
+void PowerOfThree(V& a, V& b, V& c, const PowerExponent& exponent) {
+#if defined(__AVX2__) && defined(__FMA__)
+  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+    if (exponent.kind == PowerExponent::Kind::kGeneral) {
+      __m256 ra = static_cast<__m256>(a), rb = static_cast<__m256>(b), rc = static_cast<__m256>(c);
+      avx2_power::PowerOfThree(ra, rb, rc, exponent);
+      a = V(ra);
+      b = V(rb);
+      c = V(rc);
+      return;
+    }
+  }
+#endif
+  a = Power(a, exponent);
+  b = Power(b, exponent);
+  c = Power(c, exponent);
+}
+
 template <class V>
 V Power(const V& x, float y) {
   return Power(x, PowerExponent::Of(y));

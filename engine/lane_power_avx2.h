@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "engine/power.h"
@@ -24,6 +25,8 @@ namespace {
 namespace avx2_power {
 
 namespace tables = power_tables;
+static_assert(std::size(tables::kLaneLog2Series) == 8 && std::size(tables::kLaneExp2Series) == 9,
+              "the series below are written for these degrees");
 
 struct Bounds {
   __m128 value;  // the result, if both ends of the error's interval round to it
@@ -58,15 +61,13 @@ struct Bounds {
   const double* d = tables::kLaneExp2Series;
   const __m256d f2 = _mm256_mul_pd(f, f);
   const __m256d f4 = _mm256_mul_pd(f2, f2);
-  const __m256d f8 = _mm256_mul_pd(f4, f4);
   const __m256d p01 = _mm256_fmadd_pd(_mm256_set1_pd(d[1]), f, _mm256_set1_pd(d[0]));
   const __m256d p23 = _mm256_fmadd_pd(_mm256_set1_pd(d[3]), f, _mm256_set1_pd(d[2]));
   const __m256d p45 = _mm256_fmadd_pd(_mm256_set1_pd(d[5]), f, _mm256_set1_pd(d[4]));
   const __m256d p67 = _mm256_fmadd_pd(_mm256_set1_pd(d[7]), f, _mm256_set1_pd(d[6]));
-  const __m256d p89 = _mm256_fmadd_pd(_mm256_set1_pd(d[9]), f, _mm256_set1_pd(d[8]));
   const __m256d p0123 = _mm256_fmadd_pd(p23, f2, p01);
   const __m256d p4567 = _mm256_fmadd_pd(p67, f2, p45);
-  const __m256d p = _mm256_fmadd_pd(p89, f8, _mm256_fmadd_pd(p4567, f4, p0123));
+  const __m256d p = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_set1_pd(d[8]), f4, p4567), f4, p0123);
   const __m256d value = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(p), scale));  // a normal double
 
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), t);
@@ -106,8 +107,15 @@ struct Bounds {
   return _mm256_load_ps(results);
 }
 
-// x^y for every lane, y finite and not zero.
-[[gnu::always_inline]] inline __m256 Power(__m256 x, const PowerExponent& exponent) {
+// The common case's result for eight lanes, and which lanes it settles.
+struct Lanes8 {
+  __m256 value;
+  __m256 low;
+  __m256 high;
+  __m256 decided;
+};
+
+[[gnu::always_inline]] inline Lanes8 CommonCase(__m256 x, __m256d y) {
   const __m256i bits = _mm256_castps_si256(x);
   const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
   // |x| = 2^e z, z in the table's range; the interval's index is the low three bits of e * 8 + index, the only
@@ -120,22 +128,48 @@ struct Bounds {
   const __m256 inverse = _mm256_permutevar8x32_ps(_mm256_load_ps(tables::kLaneInverse), index);
   const __m256 logHigh = _mm256_permutevar8x32_ps(_mm256_load_ps(tables::kLaneLogHigh), index);
   const __m256 logLow = _mm256_permutevar8x32_ps(_mm256_load_ps(tables::kLaneLogLow), index);
-  const __m256d y = _mm256_set1_pd(static_cast<double>(exponent.y));
   const Bounds lower = FourLanes(_mm256_castps256_ps128(z), _mm256_castps256_ps128(inverse), _mm256_castps256_ps128(logHigh),
                                  _mm256_castps256_ps128(logLow), _mm256_castsi256_si128(e), y);
   const Bounds upper = FourLanes(_mm256_extractf128_ps(z, 1), _mm256_extractf128_ps(inverse, 1),
                                  _mm256_extractf128_ps(logHigh, 1), _mm256_extractf128_ps(logLow, 1),
                                  _mm256_extracti128_si256(e, 1), y);
-  const __m256 value = _mm256_set_m128(upper.value, lower.value);
   const __m256 low = _mm256_set_m128(upper.low, lower.low);
   const __m256 high = _mm256_set_m128(upper.high, lower.high);
   // Positive normal bases: bits + 0x7f800000 wraps below -2^24 exactly for bits in [2^23, 0x7f800000).
   const __m256 positiveNormal = _mm256_castsi256_ps(
       _mm256_cmpgt_epi32(_mm256_set1_epi32(-0x01000000), _mm256_add_epi32(bits, _mm256_set1_epi32(0x7f800000))));
-  const __m256 decided = _mm256_and_ps(_mm256_cmp_ps(low, high, _CMP_EQ_OQ), positiveNormal);
-  if (_mm256_movemask_ps(decided) == 0xff) [[likely]]
-    return value;
-  return OtherLanes(x, value, low, high, exponent);
+  return {_mm256_set_m128(upper.value, lower.value), low, high,
+          _mm256_and_ps(_mm256_cmp_ps(low, high, _CMP_EQ_OQ), positiveNormal)};
+}
+
+[[gnu::always_inline]] inline __m256 Finish(__m256 x, const Lanes8& common, const PowerExponent& exponent) {
+  if (_mm256_movemask_ps(common.decided) == 0xff) [[likely]]
+    return common.value;
+  return OtherLanes(x, common.value, common.low, common.high, exponent);
+}
+
+// x^y for every lane, y finite and not zero.
+[[gnu::always_inline]] inline __m256 Power(__m256 x, const PowerExponent& exponent) {
+  return Finish(x, CommonCase(x, _mm256_set1_pd(static_cast<double>(exponent.y))), exponent);
+}
+
+// Three vectors to one exponent: one stretch of code with no branch between their chains, so that they
+// interleave, and one test for the common case of all 24 lanes settled.
+[[gnu::always_inline]] inline void PowerOfThree(__m256& a, __m256& b, __m256& c, const PowerExponent& exponent) {
+  const __m256d y = _mm256_set1_pd(static_cast<double>(exponent.y));
+  const Lanes8 ka = CommonCase(a, y);
+  const Lanes8 kb = CommonCase(b, y);
+  const Lanes8 kc = CommonCase(c, y);
+  const __m256 all = _mm256_and_ps(_mm256_and_ps(ka.decided, kb.decided), kc.decided);
+  if (_mm256_movemask_ps(all) == 0xff) [[likely]] {
+    a = ka.value;
+    b = kb.value;
+    c = kc.value;
+    return;
+  }
+  a = Finish(a, ka, exponent);
+  b = Finish(b, kb, exponent);
+  c = Finish(c, kc, exponent);
 }
 
 }  // namespace avx2_power

@@ -20,11 +20,23 @@ namespace {
 // A negative channel has no real power for a non-integer gamma; the curve is mirrored through the origin there
 // instead of yielding not-a-number, so values below 0 keep their sign and their order.
 template <class V>
-inline V PowerOfChannel(const V& channel, float gamma) {
-  const V powered = RaisePower(channel, gamma);
-  const MaskOf<V> mirrored = channel < 0.0f && IsNaN(powered);
+inline V MirrorNegatives(const V& channel, const V& powered, const PowerExponent& gamma) {
+  // The test on the channel alone settles the usual case without waiting for the power.
+  const MaskOf<V> negative = channel < 0.0f;
+  if (!Any(negative)) return powered;
+  const MaskOf<V> mirrored = negative && IsNaN(powered);
   if (!Any(mirrored)) return powered;
   return Select(mirrored, V(-RaisePower(V(-channel), gamma)), powered);
+}
+
+// The gamma on red, green and blue: one exponent for all three, raised together.
+template <class V>
+inline void PowerOfChannels(ColorOf<V>& c, const PowerExponent& gamma) {
+  V r = c.r, g = c.g, b = c.b;
+  RaisePowers(r, g, b, gamma);
+  c.r = MirrorNegatives(c.r, r, gamma);
+  c.g = MirrorNegatives(c.g, g, gamma);
+  c.b = MirrorNegatives(c.b, b, gamma);
 }
 
 // Black point equal to white point: the stretch has no slope left, so it becomes the step it tends to, 0 at or
@@ -39,9 +51,7 @@ template <class V>
 inline void ApplyLevels(ColorOf<V>& c, const PreparedGrade& grade) {
   const InputLevels& in = grade.input;
   if (in.acts) {
-    c.r = PowerOfChannel(c.r, in.gamma);
-    c.g = PowerOfChannel(c.g, in.gamma);
-    c.b = PowerOfChannel(c.b, in.gamma);
+    PowerOfChannels(c, in.gamma);
     if (in.threshold) {
       c.r = ThresholdChannel(c.r, in.low);
       c.g = ThresholdChannel(c.g, in.low);

@@ -264,6 +264,20 @@ float Power(float x, float y) {
   return SpecialPower(x, y);
 }
 
+float Power(float x, const PowerExponent& exponent) {
+  switch (exponent.kind) {
+    case PowerExponent::Kind::kSquare: return x * x;
+    case PowerExponent::Kind::kSquareRoot:
+      return SquareRootPower(x, [](bool pick, float a, float b) { return pick ? a : b; });
+    case PowerExponent::Kind::kReciprocal: return 1.0f / x;
+    case PowerExponent::Kind::kSetting: return SpecialPower(x, exponent.y);
+    case PowerExponent::Kind::kGeneral: break;
+  }
+  // y is finite and not zero here; x positive and finite is the common case.
+  if (std::bit_cast<std::uint32_t>(x) - 1u < 0x7f7fffffu) return PositivePower(x, exponent.y);
+  return SpecialPower(x, exponent.y);
+}
+
 namespace power_paths {
 
 bool FastPathDecides(float x, float y) {

@@ -6,8 +6,13 @@
 // follow the signs. Its results depend on no library, so they are the same on every machine; the lane form
 // (engine/lane_power.h) gives the same bits lane by lane.
 
+#include "engine/power_exponent.h"
+
 namespace huewright {
 
 float Power(float x, float y);
+
+// The same for an exponent prepared once for many bases: the exponent's own tests are not made again.
+float Power(float x, const PowerExponent& exponent);
 
 }  // namespace huewright

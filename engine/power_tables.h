@@ -366,22 +366,21 @@ inline constexpr double kLaneLog2Series[8] = {
     0x1.a8267d86e22adp-3,
     -0x1.732ee33a8e682p-3,
 };
-// 2^f for |f| <= 1/2, near-minimax, coefficients of f^0..f^9; relative error below 2^-45.6.
-inline constexpr double kLaneExp2Series[10] = {
-    0x1.000000000003dp+0,
-    0x1.62e42fefa39f7p-1,
-    0x1.ebfbdff8149f2p-3,
-    0x1.c6b08d7044119p-5,
-    0x1.3b2ab72b175eep-7,
-    0x1.5d87fe908f88ap-10,
-    0x1.43088e257f341p-13,
-    0x1.ffcb76789860fp-17,
-    0x1.63ef969a64d3cp-20,
-    0x1.b6571de2f2351p-24,
+// 2^f for |f| <= 1/2, near-minimax, coefficients of f^0..f^8; relative error below 2^-39.8.
+inline constexpr double kLaneExp2Series[9] = {
+    0x1.0000000000000p+0,
+    0x1.62e42fef84cf0p-1,
+    0x1.ebfbdff823cedp-3,
+    0x1.c6b08dd6fd234p-5,
+    0x1.3b2ab7181b755p-7,
+    0x1.5d8745a728441p-10,
+    0x1.4308ac85aa947p-13,
+    0x1.00dc4a532fb8ep-16,
+    0x1.63d136366db24p-20,
 };
-// The kernels' relative error in 2^t is below |t| * 2^-43.1 + 2^-45.5 (|log2 x| >= 0.0509
+// The kernels' relative error in 2^t is below |t| * 2^-43.1 + 2^-39.8 (|log2 x| >= 0.0509
 // outside the interval holding 1); their rounding test allows four times that and more:
 inline constexpr double kLaneErrorPerUnitExponent = 0x1.0000000000000p-41;
-inline constexpr double kLaneErrorFloor = 0x1.0000000000000p-43;
+inline constexpr double kLaneErrorFloor = 0x1.0000000000000p-37;
 
 }  // namespace huewright::power_tables

@@ -77,7 +77,7 @@ def log2(d):
 
 LANE_LOG_SIZE = 8  # intervals for the vector kernels' log, one register of floats each table
 LANE_LOG_DEGREE = 7  # of log2(1 + r) / r
-LANE_EXP_DEGREE = 9  # of 2^f on [-1/2, 1/2]
+LANE_EXP_DEGREE = 8  # of 2^f on [-1/2, 1/2]
 
 
 def lane_intervals(offset):

@@ -26,7 +26,7 @@ PreparedGrade PrepareGrade(const ShadingParams& p) {
   grade.input = {.acts = (ZeroTerm(p.inputLow) | OneTerm(p.inputGamma) | OneTerm(p.inputHigh)) != 0,
                  .threshold = d == 0.0f,
                  .low = p.inputLow,
-                 .gamma = p.inputGamma,
+                 .gamma = PowerExponent::Of(p.inputGamma),
                  .reciprocal = 1.0f / d,
                  .offset = p.inputLow / d};
   grade.output = {.acts = (ZeroTerm(p.outputLow) | OneTerm(p.outputHigh)) != 0,
@@ -35,10 +35,10 @@ PreparedGrade PrepareGrade(const ShadingParams& p) {
 
   grade.shape = {.lowBaseline = p.lowRangeBaseline,
                  .lowReciprocal = 1.0f / p.lowRangeBaseline,
-                 .lowExponent = p.lowRangeExp,
+                 .lowExponent = PowerExponent::Of(p.lowRangeExp),
                  .highBaseline = p.highRangeBaseline,
                  .highReciprocal = 1.0f / (1.0f - p.highRangeBaseline),
-                 .highExponent = p.highRangeExp};
+                 .highExponent = PowerExponent::Of(p.highRangeExp)};
 
   // The hue guards differ by range: shadows and highlights turn only for an offset above 0, the midtones for any
   // offset below 1 (a negative one turns backward by way of the wrap).

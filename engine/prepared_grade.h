@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/power_exponent.h"
 #include "engine/shading_params.h"
 #include "engine/tone_enums.h"
 
@@ -25,7 +26,7 @@ struct InputLevels {
   bool acts;           // not all of black point 0, gamma 1 and white point 1
   bool threshold;      // black point equal to white point: the stretch has no slope left
   float low;
-  float gamma;
+  PowerExponent gamma;  // prepared once: every sample's power reads it
   float reciprocal;    // 1 / (high - low)
   float offset;        // low / (high - low)
 };
@@ -39,10 +40,10 @@ struct OutputLevels {
 struct RangeShape {
   float lowBaseline;
   float lowReciprocal;   // 1 / lowBaseline
-  float lowExponent;
+  PowerExponent lowExponent;   // prepared once, as the gamma
   float highBaseline;
   float highReciprocal;  // 1 / (1 - highBaseline)
-  float highExponent;
+  PowerExponent highExponent;
 };
 
 struct MasterAdjustments {

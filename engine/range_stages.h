@@ -54,8 +54,8 @@ struct RangeWeightsOf {
 
 // 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
 template <class V>
-inline V EdgeWeight(const V& distance, float exponent) {
-  if (exponent == 1.0f) {
+inline V EdgeWeight(const V& distance, const PowerExponent& exponent) {
+  if (exponent.y == 1.0f) {
     // The power is the distance itself. The clamps are written as min and max in the operand order that keeps
     // a not-a-number distance, so the compiler may use the processor's min and max.
     const V weight = Select(1.0f < distance, V(1.0f), distance);
@@ -63,6 +63,13 @@ inline V EdgeWeight(const V& distance, float exponent) {
   }
   const MaskOf<V> below = distance < 0.0f;
   if (All(below)) return V(0.0f);
+  // A distance at or above 1 to a power of at least 0 gives at least 1 (1 to a power of 0 or more is 1), so
+  // lanes all outside 0..1 need no power. A not-a-number distance is neither, and a not-a-number exponent fails
+  // the test: both still take the power.
+  if (exponent.y >= 0.0f) {
+    const MaskOf<V> above = distance >= 1.0f;
+    if (All(below || above)) return Select(below, V(0.0f), V(1.0f));
+  }
   // Lanes below 0 take 1 into the power: their weight is 0 whatever it gives, and a negative base would send the
   // lane to the scalar power's special cases.
   const V powered = RaisePower(Select(below, V(1.0f), distance), exponent);

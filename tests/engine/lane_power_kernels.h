@@ -12,6 +12,7 @@ struct LanePowerKernel {
   std::size_t width;
   void (*run)(const float* x, std::size_t count, float y, float* out);
   bool runsHere;
+  void (*runThree)(const float* x, std::size_t count, float y, float* out);  // three vectors a call
 };
 
 LanePowerKernel BaselineLanePower();

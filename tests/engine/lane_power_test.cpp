@@ -65,13 +65,17 @@ TEST(LanePower, EveryKernelGivesTheScalarBits) {
     ++kernelsRun;
     for (float y : exponents) {
       const std::vector<float> bases = MixedBases(y, 4000);
-      std::vector<float> out(bases.size());
-      kernel.run(bases.data(), bases.size(), y, out.data());
-      int differences = 0;
-      for (std::size_t i = 0; i < bases.size(); ++i) {
-        const float want = Power(bases[i], y);
-        if (Bits(out[i]) != Bits(want) && ++differences <= 5)
-          ADD_FAILURE() << kernel.name << ": pow(" << bases[i] << ", " << y << ") lanes " << out[i] << ", scalar " << want;
+      // One vector a call, and three (the form the levels use for a colour's channels).
+      for (auto run : {kernel.run, kernel.runThree}) {
+        std::vector<float> out(bases.size());
+        run(bases.data(), bases.size(), y, out.data());
+        int differences = 0;
+        for (std::size_t i = 0; i < bases.size(); ++i) {
+          const float want = Power(bases[i], y);
+          if (Bits(out[i]) != Bits(want) && ++differences <= 5)
+            ADD_FAILURE() << kernel.name << (run == kernel.runThree ? " (three a call)" : "") << ": pow(" << bases[i]
+                          << ", " << y << ") lanes " << out[i] << ", scalar " << want;
+        }
       }
     }
   }

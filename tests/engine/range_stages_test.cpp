@@ -80,6 +80,28 @@ TEST(RangeWeight, BeyondTheEndsExactlyWhateverTheShape) {
   }
 }
 
+// At or past the far edge the weight is 1 only where the power says so: exponents outside the settings' range
+// (0, negative, infinite, not a number) still follow it there.
+TEST(RangeWeight, PastTheEdgeFollowsThePowerForAnyExponent) {
+  struct Case {
+    float exponent;
+    float atEdge;  // highlights distance exactly 1
+    float past;    // distance 2
+  };
+  const Case cases[] = {{0.0f, 1, 1}, {0.5f, 1, 1}, {-0.5f, 1, 0.70710677f}, {kInf, 1, 1}, {-kInf, 1, 0}, {kNaN, 1, kNaN}};
+  for (const Case& c : cases) {
+    const ShadingParams p = WithShape({.highExp = c.exponent, .highBaseline = 0.5f});
+    const float atEdge = RangeWeight(ToneRange::Highlights, 1.0f, p);
+    const float past = RangeWeight(ToneRange::Highlights, 1.5f, p);
+    EXPECT_EQ(atEdge, c.atEdge) << c.exponent;
+    if (std::isnan(c.past)) {
+      EXPECT_TRUE(std::isnan(past)) << c.exponent;
+    } else {
+      EXPECT_EQ(past, c.past) << c.exponent;
+    }
+  }
+}
+
 TEST(RangeWeight, NotANumberLightnessGivesNotANumberWeights) {
   const auto w = ComputeRangeWeights(kNaN, ShadingParams{});
   EXPECT_TRUE(std::isnan(w.shadows));
