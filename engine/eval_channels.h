@@ -72,18 +72,20 @@ inline void GradeStages(Each&& each, const PreparedGrade& grade) {
     ApplyLevels(s.work, grade);
   });
   each([&](GradeState<V>& s) { s.weights = WeighRanges(s.rangeLightness, grade.shape); });
+  // A stage that cannot act skips its pass whole.
   const auto tint = [&](ToneRange range) {
-    if (!grade.Range(range).tintActs) return;  // the tile's pass is skipped whole
+    if (!grade.Range(range).tintActs) return;
     each([&](GradeState<V>& s) { ApplyRangeTint(range, s.work, s.rangeLightness, grade, s.weights); });
   };
   tint(ToneRange::Shadows);
   tint(ToneRange::Midtones);
   tint(ToneRange::Highlights);
   each([&](GradeState<V>& s) { ApplyRangeHueSaturation(s.work, grade, s.weights); });
-  each([&](GradeState<V>& s) {
-    ApplyMasterAdjustments(s.work, grade);
-    ApplyBlend(s.work, s.background, grade);
-  });
+  if (grade.master.acts) {
+    each([&](GradeState<V>& s) { ApplyMasterTint(s.work, grade.master); });
+    each([&](GradeState<V>& s) { ApplyMasterSaturation(s.work, grade.master); });
+  }
+  if (grade.blend.acts) each([&](GradeState<V>& s) { ApplyBlend(s.work, s.background, grade); });
 }
 
 // The same over one state.
