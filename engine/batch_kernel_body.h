@@ -85,18 +85,11 @@ void Store(const ColorOf<Lanes>& c, AColor* colors) {
 #endif
 }
 
-#ifndef HUEWRIGHT_TILE_VECTORS
-#define HUEWRIGHT_TILE_VECTORS 16
-#endif
-#ifndef HUEWRIGHT_TILE_UNROLL
-#define HUEWRIGHT_TILE_UNROLL 1
-#endif
-#define LANES_PRAGMA(x) _Pragma(#x)
-#define LANES_UNROLL(n) LANES_PRAGMA(GCC unroll n)
-
-// The pipeline runs stage by stage over a tile of vectors held in a small buffer: one vector's whole pass has
-// more live values than the sixteen registers hold, one stage's fit. The buffer stays in the first-level cache.
-inline constexpr std::size_t kTileVectors = HUEWRIGHT_TILE_VECTORS;
+// The pipeline runs stage by stage over a tile of vectors held in a small buffer (6 KB with AVX2, in the
+// first-level cache). A whole pass over one vector has more live values than the registers hold, and its steps
+// wait on each other; one stage over the tile keeps only its own values live, and the processor overlaps the
+// chains of consecutive vectors. Tiles of 8 to 64 vectors ran alike.
+inline constexpr std::size_t kTileVectors = 16;
 
 // vectors (1 to kTileVectors) vectors of samples; the foregrounds are read only where the channel settings use
 // them.
@@ -111,13 +104,7 @@ LANES_FLATTEN void EvalTile(const AColor* background, const AColor* foreground, 
                        ? back
                        : CombineInputs(back, Load(foreground + at), Load(foregroundB + at), grade);
   }
-  // Kept a loop: unrolled, the stages of different vectors would share the registers again.
-  GradeStages<Lanes>(
-      [&](auto&& step) {
-        LANES_UNROLL(HUEWRIGHT_TILE_UNROLL)
-        for (std::size_t t = 0; t < vectors; ++t) step(tile[t]);
-      },
-      grade);
+  GradeStages<Lanes>([&](auto&& step) { for (std::size_t t = 0; t < vectors; ++t) step(tile[t]); }, grade);
   for (std::size_t t = 0; t < vectors; ++t) Store(tile[t].work, out + t * kLaneCount);
 }
 
