@@ -187,13 +187,18 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
   for (int iteration = 0; iteration < kIterations && norm > tolerance; ++iteration) {
     matrix.Multiply(direction, product, threads);
     const double alpha = norm / Dot(direction, product);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      x[i] += alpha * direction[i];
-      residual[i] -= alpha * product[i];
-      preconditioned[i] = residual[i] * inverseDiagonal[i / 3];
-    }
+    // The steps are spread over the threads, the sums (whose order would change their rounding) are not.
+    InBlocks(x.size(), threads, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        x[i] += alpha * direction[i];
+        residual[i] -= alpha * product[i];
+        preconditioned[i] = residual[i] * inverseDiagonal[i / 3];
+      }
+    });
     const double next = Dot(residual, preconditioned);
-    for (std::size_t i = 0; i < x.size(); ++i) direction[i] = preconditioned[i] + (next / norm) * direction[i];
+    InBlocks(x.size(), threads, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) direction[i] = preconditioned[i] + (next / norm) * direction[i];
+    });
     norm = next;
   }
 }
