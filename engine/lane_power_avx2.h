@@ -172,6 +172,19 @@ struct Lanes8 {
   c = Finish(c, kc, exponent);
 }
 
+// Two vectors, each to its own exponent: as PowerOfThree, one stretch with no branch between the chains.
+[[gnu::always_inline]] inline void PowerOfPair(__m256& a, const PowerExponent& ea, __m256& b, const PowerExponent& eb) {
+  const Lanes8 ka = CommonCase(a, _mm256_set1_pd(static_cast<double>(ea.y)));
+  const Lanes8 kb = CommonCase(b, _mm256_set1_pd(static_cast<double>(eb.y)));
+  if (_mm256_movemask_ps(_mm256_and_ps(ka.decided, kb.decided)) == 0xff) [[likely]] {
+    a = ka.value;
+    b = kb.value;
+    return;
+  }
+  a = Finish(a, ka, ea);
+  b = Finish(b, kb, eb);
+}
+
 }  // namespace avx2_power
 }  // namespace
 }  // namespace huewright::lanes
