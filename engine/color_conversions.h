@@ -135,10 +135,11 @@ inline HlsAndHsvOf<V> RgbToHlsAndHsv(const ColorOf<V>& c) {
           {hue, Select(grey, V(0.0f), delta / e.max), e.max, c.a}};
 }
 
-template <class V>
+// The wraps are skipped where the caller knows h cannot cross that end (see HlsToRgb's convertedHue).
+template <class V, bool kWrapBelow = true, bool kWrapAbove = true>
 inline V HueToChannel(const V& m1, const V& m2, V h) {
-  h = Select(h < 0.0f, h + 1.0f, h);
-  h = Select(h > 1.0f, h - 1.0f, h);
+  if constexpr (kWrapBelow) h = Select(h < 0.0f, h + 1.0f, h);
+  if constexpr (kWrapAbove) h = Select(h > 1.0f, h - 1.0f, h);
   // Every branch's value is formed and the first that holds is picked.
   const V rising = m1 + (m2 - m1) * 6.0f * h;
   const V falling = m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
@@ -148,7 +149,10 @@ inline V HueToChannel(const V& m1, const V& m2, V h) {
   return channel;
 }
 
-template <class V>
+// From (hue, lightness, saturation, alpha). kConvertedHue promises a hue that RgbToHls gave, 0..1 or not-a-number
+// (before its one wrap it lies within a sixth of a turn of 0, 1/3 or 2/3): red's hue + 1/3 can then only
+// pass 1 and blue's hue - 1/3 only fall below 0, and green's needs no wrap, so the other wraps are left out.
+template <class V, bool kConvertedHue = false>
 inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
   const V& hue = c.r;
   const V& lightness = c.g;
@@ -158,9 +162,10 @@ inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
   const V m2 =
       Select(lightness <= 0.5f, lightness * (1.0f + saturation), (lightness + saturation) - saturation * lightness);
   const V m1 = 2.0f * lightness - m2;
-  return {Select(grey, lightness, HueToChannel(m1, m2, V(hue + kOneThird))),
-          Select(grey, lightness, HueToChannel(m1, m2, hue)),
-          Select(grey, lightness, HueToChannel(m1, m2, V(hue - kOneThird))), c.a};
+  constexpr bool kAll = !kConvertedHue;
+  return {Select(grey, lightness, HueToChannel<V, kAll, true>(m1, m2, V(hue + kOneThird))),
+          Select(grey, lightness, HueToChannel<V, kAll, kAll>(m1, m2, hue)),
+          Select(grey, lightness, HueToChannel<V, true, kAll>(m1, m2, V(hue - kOneThird))), c.a};
 }
 
 // The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats. Each
