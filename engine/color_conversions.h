@@ -78,10 +78,10 @@ inline V HueFromExtremes(const ColorOf<V>& c, const V& max, const V& delta) {
   const V dFirst = ((max - first) / 6.0f + halfDelta) / delta;
   const V dSecond = ((max - second) / 6.0f + halfDelta) / delta;
   // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
-  V hue = Select(max == max, V(V(offset + dFirst) - dSecond), V(std::numeric_limits<float>::quiet_NaN()));
-  hue = Select(hue < 0.0f, hue + 1.0f, hue);
-  hue = Select(hue > 1.0f, hue - 1.0f, hue);
-  return hue;
+  // Each quotient lies within about 1/2..2/3 (the rounding of subnormal deltas keeps it within 0..3/4), so the hue
+  // before its wrap lies within a quarter turn of the offset: only a hue below 0 needs one, never one above 1.
+  const V hue = Select(max == max, V(V(offset + dFirst) - dSecond), V(std::numeric_limits<float>::quiet_NaN()));
+  return Select(hue < 0.0f, hue + 1.0f, hue);
 }
 
 template <class V>
