@@ -85,20 +85,36 @@ void Store(const ColorOf<Lanes>& c, AColor* colors) {
 #endif
 }
 
-// The foregrounds are read only where the channel settings use them.
-LANES_FLATTEN void EvalLanes(const AColor* background, const AColor* foreground, const AColor* foregroundB,
-                             const PreparedGrade& grade, AColor* out) {
-  const ColorOf<Lanes> back = Load(background);
-  const ColorOf<Lanes> work =
-      grade.channelsPassBackground ? back : CombineInputs(back, Load(foreground), Load(foregroundB), grade);
-  Store(GradeWorkColor(work, back, grade), out);
+// The pipeline runs stage by stage over a tile of vectors held in a small buffer (6 KB with AVX2, in the
+// first-level cache). A whole pass over one vector has more live values than the registers hold, and its steps
+// wait on each other; one stage over the tile keeps only its own values live, and the processor overlaps the
+// chains of consecutive vectors. Tiles of 8 to 64 vectors ran alike.
+inline constexpr std::size_t kTileVectors = 16;
+
+// vectors (1 to kTileVectors) vectors of samples; the foregrounds are read only where the channel settings use
+// them.
+LANES_FLATTEN void EvalTile(const AColor* background, const AColor* foreground, const AColor* foregroundB,
+                            std::size_t vectors, const PreparedGrade& grade, AColor* out) {
+  GradeState<Lanes> tile[kTileVectors];
+  for (std::size_t t = 0; t < vectors; ++t) {
+    const std::size_t at = t * kLaneCount;
+    const ColorOf<Lanes> back = Load(background + at);
+    tile[t].background = back;
+    tile[t].work = grade.channelsPassBackground
+                       ? back
+                       : CombineInputs(back, Load(foreground + at), Load(foregroundB + at), grade);
+  }
+  GradeStages<Lanes>([&](auto&& step) { for (std::size_t t = 0; t < vectors; ++t) step(tile[t]); }, grade);
+  for (std::size_t t = 0; t < vectors; ++t) Store(tile[t].work, out + t * kLaneCount);
 }
 
 // Evaluates count samples, count a multiple of kLaneCount.
 void EvalRun(const AColor* background, const AColor* foreground, const AColor* foregroundB, std::size_t count,
              const PreparedGrade& grade, AColor* out) {
-  for (std::size_t i = 0; i < count; i += kLaneCount) {
-    EvalLanes(background + i, foreground + i, foregroundB + i, grade, out + i);
+  constexpr std::size_t kTileSamples = kTileVectors * kLaneCount;
+  for (std::size_t i = 0; i < count; i += kTileSamples) {
+    const std::size_t vectors = count - i < kTileSamples ? (count - i) / kLaneCount : kTileVectors;
+    EvalTile(background + i, foreground + i, foregroundB + i, vectors, grade, out + i);
   }
 }
 

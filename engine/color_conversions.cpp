@@ -14,4 +14,13 @@ HlsAndHsv RgbToHlsAndHsv(AColor c) {
 
 float HlsLightness(const AColor& c) { return HlsLightness(lanes::AsLanes(c)); }
 
+SharedHue SharedHueOf(float hue) {
+  const lanes::HsvSector s = lanes::SectorOf(6.0f * hue);
+  return {.hue = hue,
+          .sector = s.sector,
+          .fraction = s.fraction,
+          .complement = 1.0f - s.fraction,
+          .finite = lanes::IsFinite(s.fraction)};
+}
+
 }  // namespace huewright

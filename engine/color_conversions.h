@@ -31,6 +31,17 @@ HlsAndHsv RgbToHlsAndHsv(AColor c);
 // The lightness component of RgbToHls alone, bit for bit the same value.
 float HlsLightness(const AColor& c);
 
+// A hue that every lane of a pass shares, as a tint's does, with its HSV sector and fraction found once when the
+// settings are prepared rather than on every pass.
+struct SharedHue {
+  float hue;
+  int sector;          // of 6 x hue, 0..5
+  float fraction;      // 6 x hue less its whole part
+  float complement;    // 1 - fraction
+  bool finite;         // fraction finite; otherwise the colour takes the general conversion
+};
+SharedHue SharedHueOf(float hue);
+
 namespace lanes {
 namespace {
 
@@ -229,19 +240,18 @@ inline ColorOf<V> HsvToRgb(const ColorOf<V>& c) {
   }
 }
 
-// HsvToRgb of (hue, saturation, value, alpha) for one hue that every lane shares, as a tint's is: its sector and
-// fraction are found once, and each lane forms only the two products its row reads besides the value. Grey lanes
-// need no case of their own, as a saturation of 0 makes those products the value itself when the fraction is
-// finite and the value is an arithmetic result (never a signalling not-a-number, which the products would
-// quieten); a hue whose fraction is not finite (not-a-number, infinite) takes the general conversion.
+// HsvToRgb of (hue, saturation, value, alpha) for one hue that every lane shares, as a tint's is: each lane forms
+// only the two products its row reads besides the value. Grey lanes need no case of their own, as a saturation of
+// 0 makes those products the value itself when the fraction is finite and the value is an arithmetic result (never
+// a signalling not-a-number, which the products would quieten); a hue whose fraction is not finite (not-a-number,
+// infinite) takes the general conversion.
 template <class V>
-inline ColorOf<V> HsvToRgbOfHue(float hue, const V& saturation, const V& value, const V& alpha) {
-  const HsvSector s = SectorOf(6.0f * hue);
-  if (!IsFinite(s.fraction)) return HsvToRgb(ColorOf<V>{V(hue), saturation, value, alpha});
+inline ColorOf<V> HsvToRgbOfHue(const SharedHue& hue, const V& saturation, const V& value, const V& alpha) {
+  if (!hue.finite) return HsvToRgb(ColorOf<V>{V(hue.hue), saturation, value, alpha});
   const V p = value * (1.0f - saturation);
-  const auto q = [&] { return V(value * (1.0f - saturation * s.fraction)); };
-  const auto t = [&] { return V(value * (1.0f - saturation * (1.0f - s.fraction))); };
-  switch (s.sector) {
+  const auto q = [&] { return V(value * (1.0f - saturation * hue.fraction)); };
+  const auto t = [&] { return V(value * (1.0f - saturation * hue.complement)); };
+  switch (hue.sector) {
     case 0: return {value, t(), p, alpha};
     case 1: return {q(), value, p, alpha};
     case 2: return {p, value, t(), alpha};

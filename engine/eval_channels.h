@@ -52,22 +52,49 @@ inline ColorOf<V> CombineInputs(const ColorOf<V>& background, const ColorOf<V>& 
   return workColor;
 }
 
-// The stages from the levels on, over the working colour the channel stages gave.
+// What a sample (or a vector of samples) carries from one stage to the next, from the levels on.
 template <class V>
-inline ColorOf<V> GradeWorkColor(ColorOf<V> workColor, const ColorOf<V>& background, const PreparedGrade& grade) {
-  // Taken once, before the levels, so the levels never move a point from one tonal range to another.
-  const V rangeLightness = HlsLightness(workColor);
-  ApplyLevels(workColor, grade);
+struct GradeState {
+  ColorOf<V> work;
+  ColorOf<V> background;  // for the final blend
+  V rangeLightness;
+  RangeWeightsOf<V> weights;
+};
 
-  const RangeWeightsOf<V> weights = WeighRanges(rangeLightness, grade.shape);
-  ApplyRangeTint(ToneRange::Shadows, workColor, rangeLightness, grade, weights);
-  ApplyRangeTint(ToneRange::Midtones, workColor, rangeLightness, grade, weights);
-  ApplyRangeTint(ToneRange::Highlights, workColor, rangeLightness, grade, weights);
-  ApplyRangeHueSaturation(workColor, grade, weights);
+// The stages from the levels on, in their order. each(step) runs step on every state it holds before the next
+// step starts: one sample's state for the per-sample path, a tile of vectors for the batch kernels, where a step's
+// constants then stay in registers across the tile and its live values are only its own.
+template <class V, class Each>
+inline void GradeStages(Each&& each, const PreparedGrade& grade) {
+  each([&](GradeState<V>& s) {
+    // Taken once, before the levels, so the levels never move a point from one tonal range to another.
+    s.rangeLightness = HlsLightness(s.work);
+    ApplyLevels(s.work, grade);
+  });
+  each([&](GradeState<V>& s) { s.weights = WeighRanges(s.rangeLightness, grade.shape); });
+  // A stage that cannot act skips its pass whole.
+  const auto tint = [&](ToneRange range) {
+    if (!grade.Range(range).tintActs) return;
+    each([&](GradeState<V>& s) { ApplyRangeTint(range, s.work, s.rangeLightness, grade, s.weights); });
+  };
+  tint(ToneRange::Shadows);
+  tint(ToneRange::Midtones);
+  tint(ToneRange::Highlights);
+  each([&](GradeState<V>& s) { ApplyRangeHueSaturation(s.work, grade, s.weights); });
+  if (grade.master.acts) {
+    each([&](GradeState<V>& s) { ApplyMasterTint(s.work, grade.master); });
+    each([&](GradeState<V>& s) { ApplyMasterSaturation(s.work, grade.master); });
+  }
+  if (grade.blend.acts) each([&](GradeState<V>& s) { ApplyBlend(s.work, s.background, grade); });
+}
 
-  ApplyMasterAdjustments(workColor, grade);
-  ApplyBlend(workColor, background, grade);
-  return workColor;
+// The same over one state.
+template <class V>
+inline ColorOf<V> GradeWorkColor(const ColorOf<V>& workColor, const ColorOf<V>& background,
+                                 const PreparedGrade& grade) {
+  GradeState<V> state{.work = workColor, .background = background, .rangeLightness = {}, .weights = {}};
+  GradeStages<V>([&](auto&& step) { step(state); }, grade);
+  return state.work;
 }
 
 template <class V>

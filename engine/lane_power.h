@@ -123,6 +123,24 @@ void PowerOfThree(V& a, V& b, V& c, const PowerExponent& exponent) {
   c = Power(c, exponent);
 }
 
+// Two vectors, each to its own exponent: the same bits as two calls.
+template <class V>
+void PowerOfPair(V& a, const PowerExponent& ea, V& b, const PowerExponent& eb) {
+#if defined(__AVX2__) && defined(__FMA__)
+  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+    if (ea.kind == PowerExponent::Kind::kGeneral && eb.kind == PowerExponent::Kind::kGeneral) {
+      __m256 ra = static_cast<__m256>(a), rb = static_cast<__m256>(b);
+      avx2_power::PowerOfPair(ra, ea, rb, eb);
+      a = V(ra);
+      b = V(rb);
+      return;
+    }
+  }
+#endif
+  a = Power(a, ea);
+  b = Power(b, eb);
+}
+
 template <class V>
 V Power(const V& x, float y) {
   return Power(x, PowerExponent::Of(y));

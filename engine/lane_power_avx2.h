@@ -28,8 +28,9 @@ namespace tables = power_tables;
 static_assert(std::size(tables::kLaneLog2Series) == 8 && std::size(tables::kLaneExp2Series) == 9,
               "the series below are written for these degrees");
 
+// Both ends of the error's interval rounded to float. Where they are equal the result, which lies between them,
+// rounds to the same float, so the low end stands for it.
 struct Bounds {
-  __m128 value;  // the result, if both ends of the error's interval round to it
   __m128 low;
   __m128 high;
 };
@@ -74,20 +75,19 @@ struct Bounds {
   const __m256d error = _mm256_fmadd_pd(magnitude, _mm256_set1_pd(tables::kLaneErrorPerUnitExponent),
                                         _mm256_set1_pd(tables::kLaneErrorFloor));
   const __m256d margin = _mm256_mul_pd(value, error);
-  return {_mm256_cvtpd_ps(value), _mm256_cvtpd_ps(_mm256_sub_pd(value, margin)),
-          _mm256_cvtpd_ps(_mm256_add_pd(value, margin))};
+  return {_mm256_cvtpd_ps(_mm256_sub_pd(value, margin)), _mm256_cvtpd_ps(_mm256_add_pd(value, margin))};
 }
 
 // Lanes the common case leaves: zeros and infinities from the exponent's prepared results, negative bases by
 // the exponent's parity, and the scalar power for undecided results, subnormal bases and not-a-numbers.
-[[gnu::noinline]] inline __m256 OtherLanes(__m256 x, __m256 value, __m256 low, __m256 high, const PowerExponent& exponent) {
+[[gnu::noinline]] inline __m256 OtherLanes(__m256 x, __m256 low, __m256 high, const PowerExponent& exponent) {
   const __m256i bits = _mm256_castps_si256(x);
   const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
   const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()));
   const __m256 infinite = _mm256_castsi256_ps(_mm256_cmpeq_epi32(magnitude, _mm256_set1_epi32(0x7f800000)));
   const __m256 normal = _mm256_castsi256_ps(
       _mm256_cmpgt_epi32(_mm256_set1_epi32(-0x01000000), _mm256_add_epi32(magnitude, _mm256_set1_epi32(0x7f800000))));
-  __m256 result = _mm256_blendv_ps(value, _mm256_set1_ps(exponent.zeroResult), zero);
+  __m256 result = _mm256_blendv_ps(low, _mm256_set1_ps(exponent.zeroResult), zero);
   result = _mm256_blendv_ps(result, _mm256_set1_ps(exponent.infinityResult), infinite);
   result = _mm256_or_ps(result, _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(exponent.oddSign)))));
   const __m256 negative = _mm256_castsi256_ps(bits);  // blendv reads the sign bit
@@ -109,8 +109,7 @@ struct Bounds {
 
 // The common case's result for eight lanes, and which lanes it settles.
 struct Lanes8 {
-  __m256 value;
-  __m256 low;
+  __m256 low;   // the result, in the lanes decided
   __m256 high;
   __m256 decided;
 };
@@ -138,14 +137,13 @@ struct Lanes8 {
   // Positive normal bases: bits + 0x7f800000 wraps below -2^24 exactly for bits in [2^23, 0x7f800000).
   const __m256 positiveNormal = _mm256_castsi256_ps(
       _mm256_cmpgt_epi32(_mm256_set1_epi32(-0x01000000), _mm256_add_epi32(bits, _mm256_set1_epi32(0x7f800000))));
-  return {_mm256_set_m128(upper.value, lower.value), low, high,
-          _mm256_and_ps(_mm256_cmp_ps(low, high, _CMP_EQ_OQ), positiveNormal)};
+  return {low, high, _mm256_and_ps(_mm256_cmp_ps(low, high, _CMP_EQ_OQ), positiveNormal)};
 }
 
 [[gnu::always_inline]] inline __m256 Finish(__m256 x, const Lanes8& common, const PowerExponent& exponent) {
   if (_mm256_movemask_ps(common.decided) == 0xff) [[likely]]
-    return common.value;
-  return OtherLanes(x, common.value, common.low, common.high, exponent);
+    return common.low;
+  return OtherLanes(x, common.low, common.high, exponent);
 }
 
 // x^y for every lane, y finite and not zero.
@@ -162,14 +160,27 @@ struct Lanes8 {
   const Lanes8 kc = CommonCase(c, y);
   const __m256 all = _mm256_and_ps(_mm256_and_ps(ka.decided, kb.decided), kc.decided);
   if (_mm256_movemask_ps(all) == 0xff) [[likely]] {
-    a = ka.value;
-    b = kb.value;
-    c = kc.value;
+    a = ka.low;
+    b = kb.low;
+    c = kc.low;
     return;
   }
   a = Finish(a, ka, exponent);
   b = Finish(b, kb, exponent);
   c = Finish(c, kc, exponent);
+}
+
+// Two vectors, each to its own exponent: as PowerOfThree, one stretch with no branch between the chains.
+[[gnu::always_inline]] inline void PowerOfPair(__m256& a, const PowerExponent& ea, __m256& b, const PowerExponent& eb) {
+  const Lanes8 ka = CommonCase(a, _mm256_set1_pd(static_cast<double>(ea.y)));
+  const Lanes8 kb = CommonCase(b, _mm256_set1_pd(static_cast<double>(eb.y)));
+  if (_mm256_movemask_ps(_mm256_and_ps(ka.decided, kb.decided)) == 0xff) [[likely]] {
+    a = ka.low;
+    b = kb.low;
+    return;
+  }
+  a = Finish(a, ka, ea);
+  b = Finish(b, kb, eb);
 }
 
 }  // namespace avx2_power

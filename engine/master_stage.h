@@ -16,17 +16,28 @@ void ApplyMasterAdjustments(AColor& workColor, const ShadingParams& params);
 namespace lanes {
 namespace {
 
+// The two halves of the stage, for the batch kernels, which run each over a whole tile before the next; both
+// only when m.acts.
 template <class V>
-inline void ApplyMasterAdjustments(ColorOf<V>& c, const PreparedGrade& grade) {
-  const MasterAdjustments& m = grade.master;
-  if (!m.acts) return;
+inline void ApplyMasterTint(ColorOf<V>& c, const MasterAdjustments& m) {
   c = ApplyTintStep(c, TintStepOf<V>{.hue = m.tintHue,
                                      .saturationScale = m.saturation,
                                      .weight = V(m.strength),
                                      .hueOffset = m.hueOffset,
                                      .turnsHue = true});
+}
+template <class V>
+inline void ApplyMasterSaturation(ColorOf<V>& c, const MasterAdjustments& m) {
   // A multiplier of exactly 1 still takes the trip through HLS.
   c = m.desaturates ? DesaturateToLuma(c, V(m.saturation)) : ScaleSaturationHls(c, V(m.saturation));
+}
+
+template <class V>
+inline void ApplyMasterAdjustments(ColorOf<V>& c, const PreparedGrade& grade) {
+  const MasterAdjustments& m = grade.master;
+  if (!m.acts) return;
+  ApplyMasterTint(c, m);
+  ApplyMasterSaturation(c, m);
 }
 
 }  // namespace

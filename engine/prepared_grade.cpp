@@ -9,7 +9,7 @@ namespace {
 
 PreparedRange PrepareRange(float tintHue, float strength, float hueOffset, float saturation, float hueTurn) {
   return {.tintActs = !TintSettingsNeutral(strength, saturation, hueOffset),
-          .tintHue = lanes::LimitTintHue(tintHue),
+          .tintHue = SharedHueOf(lanes::LimitTintHue(tintHue)),
           .tintStrength = strength,
           .saturation = saturation,
           .hueTurn = hueTurn};
@@ -52,7 +52,7 @@ PreparedGrade PrepareGrade(const ShadingParams& p) {
 
   grade.master = {.acts = !TintSettingsNeutral(p.masterTintStrength, p.satMultMaster, p.hueOffsetMaster),
                   .desaturates = p.satMultMaster < 1.0f,
-                  .tintHue = lanes::LimitTintHue(p.masterTintValue),
+                  .tintHue = SharedHueOf(lanes::LimitTintHue(p.masterTintValue)),
                   .strength = p.masterTintStrength,
                   .hueOffset = p.hueOffsetMaster,
                   .saturation = p.satMultMaster};

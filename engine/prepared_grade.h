@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/color_conversions.h"
 #include "engine/power_exponent.h"
 #include "engine/shading_params.h"
 #include "engine/tone_enums.h"
@@ -16,7 +17,7 @@ namespace huewright {
 // One tonal range's tint and hue and saturation settings.
 struct PreparedRange {
   bool tintActs;       // not all of strength 0, saturation multiplier 1 and hue offset 0
-  float tintHue;       // limited below a whole turn
+  SharedHue tintHue;   // limited below a whole turn
   float tintStrength;
   float saturation;    // the range's saturation multiplier
   float hueTurn;       // the wrapped offset its copy turns by; 0 where the range's guard keeps the hue
@@ -49,7 +50,7 @@ struct RangeShape {
 struct MasterAdjustments {
   bool acts;           // not all of strength 0, saturation multiplier 1 and hue offset 0
   bool desaturates;    // saturation multiplier below 1: the luma mix instead of the trip through HLS
-  float tintHue;       // limited below a whole turn
+  SharedHue tintHue;   // limited below a whole turn
   float strength;
   float hueOffset;
   float saturation;

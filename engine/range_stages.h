@@ -76,12 +76,33 @@ inline V EdgeWeight(const V& distance, const PowerExponent& exponent) {
   return Select(below, V(0.0f), Select(powered >= 1.0f, V(1.0f), powered));
 }
 
+// Whether EdgeWeight raises its power for these lanes.
+template <class V>
+inline bool EdgeRaisesPower(const V& distance, const PowerExponent& exponent) {
+  if (exponent.y == 1.0f) return false;
+  const MaskOf<V> below = distance < 0.0f;
+  if (All(below)) return false;
+  return !(exponent.y >= 0.0f && All(below || distance >= 1.0f));
+}
+
 template <class V>
 inline RangeWeightsOf<V> WeighRanges(const V& lightness, const RangeShape& shape) {
   const V shadowsDistance = (-1.0f * (lightness - shape.lowBaseline)) * shape.lowReciprocal;
   const V highlightsDistance = (lightness - shape.highBaseline) * shape.highReciprocal;
-  const V shadows = EdgeWeight(shadowsDistance, shape.lowExponent);
-  const V highlights = EdgeWeight(highlightsDistance, shape.highExponent);
+  V shadows, highlights;
+  if (EdgeRaisesPower(shadowsDistance, shape.lowExponent) && EdgeRaisesPower(highlightsDistance, shape.highExponent)) {
+    // The usual case: both powers raised in one call, so that their chains overlap.
+    const MaskOf<V> shadowsBelow = shadowsDistance < 0.0f;
+    const MaskOf<V> highlightsBelow = highlightsDistance < 0.0f;
+    shadows = Select(shadowsBelow, V(1.0f), shadowsDistance);
+    highlights = Select(highlightsBelow, V(1.0f), highlightsDistance);
+    RaisePowerPair(shadows, shape.lowExponent, highlights, shape.highExponent);
+    shadows = Select(shadowsBelow, V(0.0f), Select(shadows >= 1.0f, V(1.0f), shadows));
+    highlights = Select(highlightsBelow, V(0.0f), Select(highlights >= 1.0f, V(1.0f), highlights));
+  } else {
+    shadows = EdgeWeight(shadowsDistance, shape.lowExponent);
+    highlights = EdgeWeight(highlightsDistance, shape.highExponent);
+  }
   V midtones = (1.0f - shadows) - highlights;
   midtones = Select(0.999f < midtones, V(0.999f), midtones);  // at exactly 0.999 both sides agree
   midtones = Select(0.001f > midtones, V(0.001f), midtones);

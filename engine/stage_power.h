@@ -37,5 +37,16 @@ inline void RaisePowers(V& a, V& b, V& c, const PowerExponent& exponent) {
   }
 }
 
+// Two values, each to its own exponent other than 1, as two RaisePower calls give them.
+template <class V>
+inline void RaisePowerPair(V& a, const PowerExponent& ea, V& b, const PowerExponent& eb) {
+  if constexpr (std::is_same_v<V, float>) {
+    a = huewright::Power(a, ea);
+    b = huewright::Power(b, eb);
+  } else {
+    lanes::PowerOfPair(a, ea, b, eb);
+  }
+}
+
 }  // namespace
 }  // namespace huewright::lanes

@@ -23,7 +23,7 @@ AColor RotateHueOfHsv(const AColor& rgb, AColor hsv, float offset) {
 AColor RotateHue(const AColor& c, float offset) { return lanes::AsAColor(RotateHue(lanes::AsLanes(c), offset)); }
 
 AColor ApplyTintStep(const AColor& workColor, const TintStep& step) {
-  const lanes::TintStepOf<float> lanesStep{.hue = step.hue,
+  const lanes::TintStepOf<float> lanesStep{.hue = SharedHueOf(step.hue),
                                            .saturationScale = step.saturationScale,
                                            .weight = step.weight,
                                            .hueOffset = step.hueOffset,

@@ -126,7 +126,7 @@ inline ColorOf<V> BlendToward(const ColorOf<V>& target, const std::type_identity
 
 template <class V>
 struct TintStepOf {
-  float hue;
+  SharedHue hue;  // limited below a whole turn
   float saturationScale;
   V weight;
   float hueOffset;

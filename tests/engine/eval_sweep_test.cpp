@@ -195,11 +195,12 @@ TEST(EvalChannelsSweep, EachBatchKernelEqualsThePerSamplePath) {
   }
 }
 
-// Any count, with the samples past the last whole group of lanes.
+// Any count, with the samples past the last whole group of lanes; one count in eight spans more than one of the
+// kernels' tiles of vectors, the last of them partly filled.
 TEST(EvalChannelsSweep, BatchOfAnyCountEqualsThePerSamplePath) {
   const std::vector<Sample> samples = MakeSamples(31, 3000);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1,
+    ASSERT_TRUE(BatchMatches(samples, i, i % 37 + 1 + (i % 8 == 0 ? 300 : 0),
                              [](const AColor* background, const AColor* foreground, const AColor* foregroundB,
                                 std::size_t count, const PreparedGrade& grade, AColor* out) {
                                EvalChannelsBatch(background, foreground, foregroundB, count, grade, out);

@@ -5,7 +5,7 @@ namespace huewright::testing {
 
 LanePowerKernel Avx512LanePower() {
   return {"avx512", std::experimental::native_simd<float>::size(), &LanePowerRow,
-          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"), &LanePowerOfThreeRow};
+          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"), &LanePowerOfThreeRow, &LanePowerPairRow};
 }
 
 }  // namespace huewright::testing

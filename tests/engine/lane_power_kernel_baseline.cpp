@@ -4,7 +4,7 @@
 namespace huewright::testing {
 
 LanePowerKernel BaselineLanePower() {
-  return {"baseline", std::experimental::native_simd<float>::size(), &LanePowerRow, true, &LanePowerOfThreeRow};
+  return {"baseline", std::experimental::native_simd<float>::size(), &LanePowerRow, true, &LanePowerOfThreeRow, &LanePowerPairRow};
 }
 
 }  // namespace huewright::testing

@@ -77,6 +77,20 @@ TEST(LanePower, EveryKernelGivesTheScalarBits) {
                           << ", " << y << ") lanes " << out[i] << ", scalar " << want;
         }
       }
+      // Two vectors a call, each to its own exponent: every partner, shortcuts and settings among them, so the
+      // pair's own kernel and its fall-back to single calls both run.
+      for (float y2 : exponents) {
+        std::vector<float> out(bases.size());
+        kernel.runPair(bases.data(), bases.size(), y, y2, out.data());
+        int differences = 0;
+        for (std::size_t i = 0; i < bases.size(); ++i) {
+          const float exponent = (i / kernel.width) % 2 == 0 ? y : y2;
+          const float want = Power(bases[i], exponent);
+          if (Bits(out[i]) != Bits(want) && ++differences <= 5)
+            ADD_FAILURE() << kernel.name << " (pair with " << y << " and " << y2 << "): pow(" << bases[i] << ", "
+                          << exponent << ") lanes " << out[i] << ", scalar " << want;
+        }
+      }
     }
   }
   EXPECT_GE(kernelsRun, 1);

@@ -76,7 +76,7 @@ TYPED_TEST(LaneTypes, NotANumberEnteringATintStepGivesNotANumber) {
       (&colors[nanLane].r)[channel] = kNaN;
       const lanes::ColorOf<V> result = lanes::ApplyTintStep(
           Gather<V>(colors),
-          lanes::TintStepOf<V>{.hue = 0.6f, .saturationScale = step.saturationScale, .weight = V(0.3f),
+          lanes::TintStepOf<V>{.hue = SharedHueOf(0.6f), .saturationScale = step.saturationScale, .weight = V(0.3f),
                                .hueOffset = 0.05f, .turnsHue = step.turnsHue});
       for (std::size_t i = 0; i < kLanes; ++i) {
         const float rgb[] = {LaneOf(result.r, i), LaneOf(result.g, i), LaneOf(result.b, i)};

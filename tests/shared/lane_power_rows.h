@@ -39,6 +39,20 @@ inline void LanePowerOfThreeRow(const float* x, std::size_t count, float y, floa
     lanes::Power(Lanes(x + i, stdx::element_aligned), exponent).copy_to(out + i, stdx::element_aligned);
 }
 
+// The row two vectors at a time, each to its own exponent (the two range weights' form).
+inline void LanePowerPairRow(const float* x, std::size_t count, float y, float y2, float* out) {
+  namespace stdx = std::experimental;
+  using Lanes = stdx::native_simd<float>;
+  constexpr std::size_t kWidth = Lanes::size();
+  const PowerExponent first = PowerExponent::Of(y), second = PowerExponent::Of(y2);
+  for (std::size_t i = 0; i + 2 * kWidth <= count; i += 2 * kWidth) {
+    Lanes a(x + i, stdx::element_aligned), b(x + i + kWidth, stdx::element_aligned);
+    lanes::PowerOfPair(a, first, b, second);
+    a.copy_to(out + i, stdx::element_aligned);
+    b.copy_to(out + i + kWidth, stdx::element_aligned);
+  }
+}
+
 inline void LibraryLanePowerRow(const float* x, std::size_t count, float y, float* out) {
   namespace stdx = std::experimental;
   using Lanes = stdx::native_simd<float>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "tools/common/shading_pool.h"
@@ -21,6 +22,17 @@ constexpr double kFitColors = 32.0 * 64.0 * 64.0 * 64.0;
 constexpr std::size_t kMostColorsPerCell = 256;
 // Up to this many cells a side, a lattice's cells are coarse (the grade bends several times in one).
 constexpr int kCoarseCells = 32;
+
+// Runs work(first, last) over `count` items cut into one block a thread.
+template <typename Work>
+void InBlocks(std::size_t count, int threads, const Work& work) {
+  const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
+  const std::size_t chunk = (count + workers - 1) / workers;
+  ShadingPool::Shared().Run(static_cast<int>(workers), [&](int worker) {
+    const std::size_t first = std::min(count, static_cast<std::size_t>(worker) * chunk);
+    work(first, std::min(count, first + chunk));
+  });
+}
 
 // The normal equations' matrix: a point meets only the 27 points of its neighbourhood in any cell.
 struct NeighbourMatrix {
@@ -52,12 +64,7 @@ struct NeighbourMatrix {
         for (std::size_t c = 0; c < 3; ++c) out[p * 3 + c] = sum[c];
       }
     };
-    const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
-    const std::size_t chunk = (points + workers - 1) / workers;
-    ShadingPool::Shared().Run(static_cast<int>(workers), [&](int worker) {
-      const std::size_t first = std::min(points, static_cast<std::size_t>(worker) * chunk);
-      rows(first, std::min(points, first + chunk));
-    });
+    InBlocks(points, threads, rows);
   }
 };
 
@@ -136,21 +143,35 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
     matrix.coefficients[p * 27 + 13] = kHoldAtExact;
     for (std::size_t c = 0; c < 3; ++c) rhs[p * 3 + c] = kHoldAtExact * exact[p * 3 + c];
   }
-  for (std::size_t s = 0; s < sampleWeights.size(); ++s) {
-    const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
-    const double importance = sampleWeights[s];
-    std::ptrdiff_t codes[8];
-    for (int i = 0; i < weights.count; ++i) codes[i] = matrix.Code(weights.node[i]);
-    for (int i = 0; i < weights.count; ++i) {
-      const std::size_t a = weights.node[i];
-      const double wa = importance * weights.weight[i];
-      for (std::size_t c = 0; c < 3; ++c) rhs[a * 3 + c] += wa * static_cast<double>(expected[s * 3 + c]);
-      // The points of one sample lie in one cell, so every difference of codes names one of the 27 slots.
-      for (int j = 0; j < weights.count; ++j) {
-        matrix.coefficients[a * 27 + static_cast<std::size_t>(13 + codes[j] - codes[i])] += wa * weights.weight[j];
+  // Each thread sums the rows of its own planes of blue, visiting the samples in their order, so every row is
+  // summed in the same order on any number of threads. A sample touches the two planes of its cell.
+  const std::size_t count = sampleWeights.size(), side = matrix.size, planePoints = side * side;
+  std::vector<std::uint16_t> lowPlane(count);
+  InBlocks(count, threads, [&](std::size_t first, std::size_t last) {
+    for (std::size_t s = first; s < last; ++s) {
+      const double at = LatticeCoordinate(lut, 2, colors[s * 3 + 2]);
+      lowPlane[s] = static_cast<std::uint16_t>(std::min(static_cast<std::size_t>(at), side - 2));
+    }
+  });
+  InBlocks(side, threads, [&](std::size_t firstPlane, std::size_t lastPlane) {
+    for (std::size_t s = 0; s < count && firstPlane < lastPlane; ++s) {
+      if (lowPlane[s] + 1u < firstPlane || lowPlane[s] >= lastPlane) continue;
+      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
+      const double importance = sampleWeights[s];
+      std::ptrdiff_t codes[8];
+      for (int i = 0; i < weights.count; ++i) codes[i] = matrix.Code(weights.node[i]);
+      for (int i = 0; i < weights.count; ++i) {
+        const std::size_t a = weights.node[i];
+        if (a / planePoints < firstPlane || a / planePoints >= lastPlane) continue;
+        const double wa = importance * weights.weight[i];
+        for (std::size_t c = 0; c < 3; ++c) rhs[a * 3 + c] += wa * static_cast<double>(expected[s * 3 + c]);
+        // The points of one sample lie in one cell, so every difference of codes names one of the 27 slots.
+        for (int j = 0; j < weights.count; ++j) {
+          matrix.coefficients[a * 27 + static_cast<std::size_t>(13 + codes[j] - codes[i])] += wa * weights.weight[j];
+        }
       }
     }
-  }
+  });
   // Conjugate gradients preconditioned by the diagonal; the matrix is symmetric and positive definite.
   std::vector<double> inverseDiagonal(points);
   for (std::size_t p = 0; p < points; ++p) inverseDiagonal[p] = 1.0 / matrix.coefficients[p * 27 + 13];
@@ -166,13 +187,18 @@ void SolveWeighted(const SampledLut& lut, LutInterpolation interpolation, const 
   for (int iteration = 0; iteration < kIterations && norm > tolerance; ++iteration) {
     matrix.Multiply(direction, product, threads);
     const double alpha = norm / Dot(direction, product);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      x[i] += alpha * direction[i];
-      residual[i] -= alpha * product[i];
-      preconditioned[i] = residual[i] * inverseDiagonal[i / 3];
-    }
+    // The steps are spread over the threads, the sums (whose order would change their rounding) are not.
+    InBlocks(x.size(), threads, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        x[i] += alpha * direction[i];
+        residual[i] -= alpha * product[i];
+        preconditioned[i] = residual[i] * inverseDiagonal[i / 3];
+      }
+    });
     const double next = Dot(residual, preconditioned);
-    for (std::size_t i = 0; i < x.size(); ++i) direction[i] = preconditioned[i] + (next / norm) * direction[i];
+    InBlocks(x.size(), threads, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) direction[i] = preconditioned[i] + (next / norm) * direction[i];
+    });
     norm = next;
   }
 }
@@ -196,17 +222,19 @@ void FitLattice(SampledLut& lut, LutInterpolation interpolation, const std::vect
     SolveWeighted(lut, interpolation, colors, sampleWeights, expected, exact, x, threads);
     // The colours the fit still misses most count for more in the next round, which trades a little of the
     // mean for the rare worst colours.
-    for (std::size_t s = 0; s < count; ++s) {
-      const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
-      double worst = 0.0;
-      for (std::size_t c = 0; c < 3; ++c) {
-        double value = 0.0;
-        for (int k = 0; k < weights.count; ++k) value += weights.weight[k] * x[weights.node[k] * 3 + c];
-        worst = std::max(worst, std::fabs(value - static_cast<double>(expected[s * 3 + c])) * 255.0 / scale[s]);
+    InBlocks(count, threads, [&](std::size_t first, std::size_t last) {
+      for (std::size_t s = first; s < last; ++s) {
+        const ReaderWeights weights = ReaderWeightsFor(lut, interpolation, colors.data() + s * 3);
+        double worst = 0.0;
+        for (std::size_t c = 0; c < 3; ++c) {
+          double value = 0.0;
+          for (int k = 0; k < weights.count; ++k) value += weights.weight[k] * x[weights.node[k] * 3 + c];
+          worst = std::max(worst, std::fabs(value - static_cast<double>(expected[s * 3 + c])) * 255.0 / scale[s]);
+        }
+        const double relative = worst / settings.reweightFromCodes;
+        sampleWeights[s] = std::min(kMostWeight / (scale[s] * scale[s]), sampleWeights[s] * (1.0 + relative * relative));
       }
-      sampleWeights[s] = std::min(kMostWeight / (scale[s] * scale[s]),
-                                  sampleWeights[s] * (1.0 + (worst / settings.reweightFromCodes) * (worst / settings.reweightFromCodes)));
-    }
+    });
   }
   for (std::size_t i = 0; i < x.size(); ++i) lut.rgb[i] = static_cast<float>(x[i]);
 }

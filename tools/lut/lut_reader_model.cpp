@@ -5,8 +5,8 @@
 
 namespace {
 
-// Lattice coordinate (0 to size - 1) of one input value.
-double LatticeCoordinate(const SampledLut& lut, std::size_t channel, float value) {
+// Lattice coordinate (0 to size - 1) of one input value, here where the reader's weights inline it.
+double Coordinate(const SampledLut& lut, std::size_t channel, float value) {
   const std::vector<float>& table = lut.shaper[channel];
   const float exponent = lut.exponents[channel];
   const LatticeSpec& spec = lut.spec;
@@ -29,6 +29,8 @@ double LatticeCoordinate(const SampledLut& lut, std::size_t channel, float value
 
 }  // namespace
 
+double LatticeCoordinate(const SampledLut& lut, std::size_t channel, float value) { return Coordinate(lut, channel, value); }
+
 const char* InterpolationName(LutInterpolation interpolation) {
   return interpolation == LutInterpolation::tetrahedral ? "tetrahedral" : "trilinear";
 }
@@ -39,7 +41,7 @@ ReaderWeights ReaderWeightsFor(const SampledLut& lut, LutInterpolation interpola
   std::size_t low[3];
   double t[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    const double at = LatticeCoordinate(lut, c, rgb[c]);
+    const double at = Coordinate(lut, c, rgb[c]);
     low[c] = std::min(static_cast<std::size_t>(at), size - 2);
     t[c] = at - static_cast<double>(low[c]);
   }

@@ -17,6 +17,10 @@ struct ReaderWeights {
   std::size_t node[8] = {};  // index of the point, red varying fastest
   double weight[8] = {};
 };
+// Where one channel's input value lands on the lattice's axis, 0 to size - 1: clamped to the domain, then
+// through the channel's shaper.
+double LatticeCoordinate(const SampledLut& lut, std::size_t channel, float value);
+
 ReaderWeights ReaderWeightsFor(const SampledLut& lut, LutInterpolation interpolation, const float* rgb);
 
 // `count` RGB triples from `rgbIn` to `rgbOut` (which may be the same).
