@@ -35,7 +35,7 @@ SampledLut ExactLattice(int size, const Grade& grade) {
 
 SampledLut Fitted(const SampledLut& exact, const Grade& grade, int threads) {
   SampledLut lut = exact;
-  const std::vector<float> colors = FitColors(lut, 16);
+  const std::vector<float> colors = FitColors(lut, 16, threads);
   std::vector<float> expected(colors.size());
   for (std::size_t i = 0; i < colors.size(); i += 3) grade(colors.data() + i, expected.data() + i);
   FitLattice(lut, LutInterpolation::tetrahedral, colors, expected, threads, FitSettings{});
@@ -73,8 +73,8 @@ TEST(LutFit, KeepsWhatTheLatticeHoldsExactlyOnEverySizeAndThreadCount) {
   }
 }
 
-// On a grade no lattice holds exactly the fit moves every point, and each row block of the multiply is summed the
-// same way on any thread, so one thread and several give the same lattice bit for bit.
+// On a grade no lattice holds exactly the fit moves every point; its colours are drawn, and its sums made, the same
+// way on any number of threads, so one thread and several give the same lattice bit for bit.
 TEST(LutFit, GivesTheSameLatticeOnOneThreadAndOnSeveral) {
   for (const int size : {2, 5, 9}) {
     const SampledLut exact = ExactLattice(size, Saturate);

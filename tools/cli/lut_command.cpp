@@ -164,7 +164,7 @@ ChosenLut ChooseLut(const std::vector<ShaperCandidate>& candidates, const LutReq
 // reordering them.
 void Fit(CheckedLut& chosen, const LutRequest& request, const GradeSampler& sampler) {
   const FitSettings settings = FitSettingsFor(request.spec.size);
-  const std::vector<float> fitColors = FitColors(chosen.lut, settings.colorsPerCell);
+  const std::vector<float> fitColors = FitColors(chosen.lut, settings.colorsPerCell, request.threads);
   FitLattice(chosen.lut, request.interpolation, fitColors, sampler.Shade(fitColors).rgb, request.threads, settings);
   chosen.check = Check(chosen.lut, request, sampler);
 }

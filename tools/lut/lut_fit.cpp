@@ -85,7 +85,7 @@ FitSettings FitSettingsFor(int latticeSize) {
   return settings;
 }
 
-std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell) {
+std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell, int threads) {
   const LatticeSpec& spec = lut.spec;
   const int cells = spec.size - 1;
   // The shaper's inverse on a fine grid of targets: the colours need only be spread, not placed exactly.
@@ -104,26 +104,30 @@ std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell) {
     return static_cast<float>(static_cast<double>(inverse[c][below]) * (1.0 - along) +
                               static_cast<double>(inverse[c][below + 1]) * along);
   };
-  std::mt19937 random(7211u);
-  std::vector<float> colors;
-  colors.reserve(static_cast<std::size_t>(cells) * cells * cells * perCell * 3);
-  for (int b = 0; b < cells; ++b) {
-    for (int g = 0; g < cells; ++g) {
-      for (int r = 0; r < cells; ++r) {
-        const int cell[3] = {r, g, b};
-        for (std::size_t k = 0; k < perCell; ++k) {
-          for (std::size_t c = 0; c < 3; ++c) {
-            double unit = static_cast<double>(random()) / 4294967296.0;
-            // Readers clamp everything beyond the domain onto its faces, and pictures hold many such colours
-            // (black, clipped highlights, pure primaries): half of a face cell's colours lie on the face.
-            if (k % 2 == 0 && cell[c] == 0) unit = 0.0;
-            if (k % 2 == 0 && cell[c] == cells - 1) unit = 1.0;
-            colors.push_back(inverseAt(c, (cell[c] + unit) / cells));
-          }
+  // One stream of random numbers, each cell taking the same share of it: a block of cells skips the shares of the
+  // cells before it, so the colours are the same on any number of threads.
+  const std::size_t cellCount = static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells);
+  const std::size_t perCellValues = perCell * 3;
+  std::vector<float> colors(cellCount * perCellValues);
+  InBlocks(cellCount, threads, [&](std::size_t firstCell, std::size_t lastCell) {
+    std::mt19937 random(7211u);
+    random.discard(static_cast<unsigned long long>(firstCell) * perCellValues);
+    for (std::size_t n = firstCell; n < lastCell; ++n) {
+      const std::size_t side = static_cast<std::size_t>(cells);
+      const int cell[3] = {static_cast<int>(n % side), static_cast<int>((n / side) % side), static_cast<int>(n / (side * side))};
+      float* out = colors.data() + n * perCellValues;
+      for (std::size_t k = 0; k < perCell; ++k) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          double unit = static_cast<double>(random()) / 4294967296.0;
+          // Readers clamp everything beyond the domain onto its faces, and pictures hold many such colours
+          // (black, clipped highlights, pure primaries): half of a face cell's colours lie on the face.
+          if (k % 2 == 0 && cell[c] == 0) unit = 0.0;
+          if (k % 2 == 0 && cell[c] == cells - 1) unit = 1.0;
+          *out++ = inverseAt(c, (cell[c] + unit) / cells);
         }
       }
     }
-  }
+  });
   return colors;
 }
 

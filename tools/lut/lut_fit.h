@@ -18,8 +18,9 @@ struct FitSettings {
 };
 FitSettings FitSettingsFor(int latticeSize);
 
-// Colours spread through every lattice cell (`perCell` each, a fixed seed, none of the check set's).
-std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell);
+// Colours spread through every lattice cell (`perCell` each, a fixed seed, none of the check set's), the same on
+// any number of threads.
+std::vector<float> FitColors(const SampledLut& lut, std::size_t perCell, int threads);
 
 // Replaces lut.rgb (the map's exact values at the points) by the values that bring the reader's interpolation
 // closest to `expected` (the map's colours for `colours`, three floats each) in the least-squares sense, the
