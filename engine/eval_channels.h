@@ -91,7 +91,13 @@ inline void GradeStages(Each&& each, const PreparedGrade& grade) {
   tint(ToneRange::Highlights);
   each([&](GradeState<V>& s) { ApplyRangeHueSaturation(s.work, grade, s.weights); });
   if (grade.master.acts) {
-    each([&](GradeState<V>& s) { ApplyMasterTint(s.work, grade.master); });
+    if constexpr (std::is_same_v<V, float>) {
+      each([&](GradeState<V>& s) { ApplyMasterTint(s.work, grade.master); });
+    } else {  // its tint step in two passes, as the ranges'
+      const TintStepOf<V> step = MasterTintStep<V>(grade.master);
+      each([&](GradeState<V>& s) { TintAndBlend(s.work, step, s.tint.blend); });
+      each([&](GradeState<V>& s) { s.work = LiftAndTurn(s.tint.blend, step); });
+    }
     each([&](GradeState<V>& s) { ApplyMasterSaturation(s.work, grade.master); });
   }
   if (grade.blend.acts) each([&](GradeState<V>& s) { ApplyBlend(s.work, s.background, grade); });

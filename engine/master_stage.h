@@ -19,12 +19,13 @@ namespace {
 // The two halves of the stage, for the batch kernels, which run each over a whole tile before the next; both
 // only when m.acts.
 template <class V>
+inline TintStepOf<V> MasterTintStep(const MasterAdjustments& m) {
+  return {.hue = m.tintHue, .saturationScale = m.saturation, .weight = V(m.strength), .hueOffset = m.hueOffset,
+          .turnsHue = true};
+}
+template <class V>
 inline void ApplyMasterTint(ColorOf<V>& c, const MasterAdjustments& m) {
-  c = ApplyTintStep(c, TintStepOf<V>{.hue = m.tintHue,
-                                     .saturationScale = m.saturation,
-                                     .weight = V(m.strength),
-                                     .hueOffset = m.hueOffset,
-                                     .turnsHue = true});
+  c = ApplyTintStep(c, MasterTintStep<V>(m));
 }
 template <class V>
 inline void ApplyMasterSaturation(ColorOf<V>& c, const MasterAdjustments& m) {
