@@ -78,10 +78,10 @@ inline V HueFromExtremes(const ColorOf<V>& c, const V& max, const V& delta) {
   const V dFirst = ((max - first) / 6.0f + halfDelta) / delta;
   const V dSecond = ((max - second) / 6.0f + halfDelta) / delta;
   // Only a not-a-number maximum matches no channel; the hue of such a colour is undefined too.
-  V hue = Select(max == max, V(V(offset + dFirst) - dSecond), V(std::numeric_limits<float>::quiet_NaN()));
-  hue = Select(hue < 0.0f, hue + 1.0f, hue);
-  hue = Select(hue > 1.0f, hue - 1.0f, hue);
-  return hue;
+  // Each quotient lies within about 1/2..2/3 (the rounding of subnormal deltas keeps it within 0..3/4), so the hue
+  // before its wrap lies within a quarter turn of the offset: only a hue below 0 needs one, never one above 1.
+  const V hue = Select(max == max, V(V(offset + dFirst) - dSecond), V(std::numeric_limits<float>::quiet_NaN()));
+  return Select(hue < 0.0f, hue + 1.0f, hue);
 }
 
 template <class V>
@@ -135,10 +135,11 @@ inline HlsAndHsvOf<V> RgbToHlsAndHsv(const ColorOf<V>& c) {
           {hue, Select(grey, V(0.0f), delta / e.max), e.max, c.a}};
 }
 
-template <class V>
+// The wraps are skipped where the caller knows h cannot cross that end (see HlsToRgb's convertedHue).
+template <class V, bool kWrapBelow = true, bool kWrapAbove = true>
 inline V HueToChannel(const V& m1, const V& m2, V h) {
-  h = Select(h < 0.0f, h + 1.0f, h);
-  h = Select(h > 1.0f, h - 1.0f, h);
+  if constexpr (kWrapBelow) h = Select(h < 0.0f, h + 1.0f, h);
+  if constexpr (kWrapAbove) h = Select(h > 1.0f, h - 1.0f, h);
   // Every branch's value is formed and the first that holds is picked.
   const V rising = m1 + (m2 - m1) * 6.0f * h;
   const V falling = m1 + (m2 - m1) * (kTwoThirds - h) * 6.0f;
@@ -148,7 +149,10 @@ inline V HueToChannel(const V& m1, const V& m2, V h) {
   return channel;
 }
 
-template <class V>
+// From (hue, lightness, saturation, alpha). kConvertedHue promises a hue that RgbToHls gave, 0..1 or not-a-number
+// (before its one wrap it lies within a sixth of a turn of 0, 1/3 or 2/3): red's hue + 1/3 can then only
+// pass 1 and blue's hue - 1/3 only fall below 0, and green's needs no wrap, so the other wraps are left out.
+template <class V, bool kConvertedHue = false>
 inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
   const V& hue = c.r;
   const V& lightness = c.g;
@@ -158,9 +162,10 @@ inline ColorOf<V> HlsToRgb(const ColorOf<V>& c) {
   const V m2 =
       Select(lightness <= 0.5f, lightness * (1.0f + saturation), (lightness + saturation) - saturation * lightness);
   const V m1 = 2.0f * lightness - m2;
-  return {Select(grey, lightness, HueToChannel(m1, m2, V(hue + kOneThird))),
-          Select(grey, lightness, HueToChannel(m1, m2, hue)),
-          Select(grey, lightness, HueToChannel(m1, m2, V(hue - kOneThird))), c.a};
+  constexpr bool kAll = !kConvertedHue;
+  return {Select(grey, lightness, HueToChannel<V, kAll, true>(m1, m2, V(hue + kOneThird))),
+          Select(grey, lightness, HueToChannel<V, kAll, kAll>(m1, m2, hue)),
+          Select(grey, lightness, HueToChannel<V, true, kAll>(m1, m2, V(hue - kOneThird))), c.a};
 }
 
 // The red, green and blue of the HSV table's row for a sector 0..5, an integer or the lanes' floats. Each

@@ -91,13 +91,13 @@ inline MaskOf<V> SaturationBlowsUp(const ColorOf<V>& rgb, const V& saturation) {
   return infinite && FiniteColor(rgb);
 }
 
-// From the colour and its HLS form.
+// From the colour and its HLS form, which RgbToHls (or RgbToHlsAndHsv) gave.
 template <class V>
 inline ColorOf<V> ScaleSaturationHls(const ColorOf<V>& c, ColorOf<V> hls, const std::type_identity_t<V>& k) {
   const MaskOf<V> blowsUp = SaturationBlowsUp(c, HlsSaturation(hls));
   if (All(blowsUp)) return c;
   HlsSaturation(hls) = HlsSaturation(hls) * k;
-  return Select(blowsUp, c, HlsToRgb(hls));
+  return Select(blowsUp, c, HlsToRgb<V, true>(hls));
 }
 
 template <class V>

@@ -74,10 +74,11 @@ struct GradeTarget {
 
 // The photograph through the default file (the grade's curves in the shaper, a fitted lattice) in OpenColorIO as
 // ocioconvert --lut applies it, against the map's render (and the CLF, whose shaper is the curves' own power). At
-// 65 points both grades keep a mean of 0.10, a 99.9th percentile of 1.0 and a maximum of 3 codes. At 33 points the
-// strong grade's hue turn and saturation bend the colours inside the cells more than a fitted lattice follows: its
-// 99.9th percentile (2.00 codes with the coarse lattice's own fit) is held at 2.2, short of the 2.0 that the mild
-// grade keeps with room to spare; the 65-point fit's settings give 2.27.
+// 65 points both grades keep a mean of 0.10, a 99.9th percentile of 1.0 and a maximum of 3 codes; at 33 points a
+// 99.9th percentile of 2. The strong grade's 1.999 there has no room: its saturation clamp bends dark saturated
+// colours inside the coarse cells. Every step is deterministic (the map's bits, a fit that gives the same lattice on
+// any number of threads, the reader's own arithmetic), so the figure does not wander from run to run or machine to
+// machine, and any change to the fit that costs the coarse file fails here.
 TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
   SKIP_UNDER_SANITIZERS();
   ScratchFolder folder;
@@ -87,7 +88,7 @@ TEST(LutAccuracy, ThePhotographThroughOpenColorIOMatchesTheDirectRender) {
       {"demo", kDemoGrade, 33, 0.20, 2.0, 4.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0},
       {"strong", kStrongGrade, 65, 0.10, 1.0, 3.0, ".clf"},
-      {"strong", kStrongGrade, 33, 0.35, 2.2, 5.0},
+      {"strong", kStrongGrade, 33, 0.35, 2.0, 5.0},
   };
   for (const GradeTarget& t : targets) {
     const std::vector<float> direct = DirectRender(folder, t.grade, std::string(t.name) + ".exr");

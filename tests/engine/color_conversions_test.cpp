@@ -1,7 +1,11 @@
 #include "engine/color_conversions.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,31 @@ TEST(ColorConversions, HueToChannelBranches) {
       {1.0f, 0.2f},           {-1.5f, 0.2f + 0.6f * 6.0f * -0.5f},  // one correction only: -0.5
   };
   for (const Case& c : cases) EXPECT_NEAR(HueToChannel(0.2f, 0.8f, c.h), c.expected, 1e-6f) << c.h;
+}
+
+// A converted hue lies in 0..1 for every colour whose hue is a number, the channels' extremes and subnormal deltas
+// included; HlsToRgb of such a hue leaves out the wraps it cannot need, which must give the full form's bits.
+TEST(ColorConversions, ConvertedHuesLieWithinOneTurn) {
+  std::mt19937 random(11);
+  const auto near = [&](std::uint32_t bits) {
+    return std::bit_cast<float>(bits + static_cast<std::uint32_t>(random() % 64) - 32u);
+  };
+  std::vector<AColor> colors;
+  for (std::uint32_t base : {0x00000020u, 0x80000020u, 0x00800000u, 0x3f000000u, 0x7f000000u, 0xff000000u}) {
+    for (int i = 0; i < 20000; ++i) colors.push_back({near(base), near(base), near(base), 1.0f});
+  }
+  const auto any = [&] { return std::bit_cast<float>(static_cast<std::uint32_t>(random())); };
+  for (int i = 0; i < 100000; ++i) colors.push_back({any(), any(), any(), 1.0f});
+  int checked = 0;
+  for (const AColor& c : colors) {
+    const AColor hls = RgbToHls(c);
+    if (std::isnan(hls.r)) continue;
+    ++checked;
+    ASSERT_TRUE(hls.r >= 0.0f && hls.r <= 1.0f) << std::hexfloat << c.r << " " << c.g << " " << c.b << ": " << hls.r;
+    const lanes::ColorOf<float> back = lanes::HlsToRgb<float, true>(lanes::AsLanes(hls));
+    ASSERT_TRUE(ColorBitsEqual(lanes::AsAColor(back), HlsToRgb(hls))) << std::hexfloat << c.r << " " << c.g << " " << c.b;
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 TEST(ColorConversions, RoundTripsReturnTheColor) {
