@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "engine/blend.h"
 #include "engine/channel_stages.h"
 #include "engine/color.h"
@@ -59,6 +61,7 @@ struct GradeState {
   ColorOf<V> background;  // for the final blend
   V rangeLightness;
   RangeWeightsOf<V> weights;
+  RangeTintOf<V> tint;  // between a tint's two halves
 };
 
 // The stages from the levels on, in their order. each(step) runs step on every state it holds before the next
@@ -75,7 +78,13 @@ inline void GradeStages(Each&& each, const PreparedGrade& grade) {
   // A stage that cannot act skips its pass whole.
   const auto tint = [&](ToneRange range) {
     if (!grade.Range(range).tintActs) return;
-    each([&](GradeState<V>& s) { ApplyRangeTint(range, s.work, s.rangeLightness, grade, s.weights); });
+    if constexpr (std::is_same_v<V, float>) {
+      // One sample takes the step whole, which spares it the second half's tests.
+      each([&](GradeState<V>& s) { ApplyRangeTint(range, s.work, s.rangeLightness, grade, s.weights); });
+    } else {
+      each([&](GradeState<V>& s) { BeginRangeTint(range, s.work, s.rangeLightness, grade, s.weights, s.tint); });
+      each([&](GradeState<V>& s) { EndRangeTint(range, s.work, s.rangeLightness, grade, s.weights, s.tint); });
+    }
   };
   tint(ToneRange::Shadows);
   tint(ToneRange::Midtones);
@@ -92,7 +101,7 @@ inline void GradeStages(Each&& each, const PreparedGrade& grade) {
 template <class V>
 inline ColorOf<V> GradeWorkColor(const ColorOf<V>& workColor, const ColorOf<V>& background,
                                  const PreparedGrade& grade) {
-  GradeState<V> state{.work = workColor, .background = background, .rangeLightness = {}, .weights = {}};
+  GradeState<V> state{.work = workColor, .background = background, .rangeLightness = {}, .weights = {}, .tint = {}};
   GradeStages<V>([&](auto&& step) { step(state); }, grade);
   return state.work;
 }

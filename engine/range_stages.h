@@ -112,20 +112,49 @@ inline RangeWeightsOf<V> WeighRanges(const V& lightness, const RangeShape& shape
 // The shadows tint runs only below its baseline and the highlights tint only above its own, both strictly; the
 // midtones tint everywhere.
 template <class V>
+inline MaskOf<V> RangeTintRuns(ToneRange range, const V& lightness, const RangeShape& shape) {
+  return range == ToneRange::Shadows      ? MaskOf<V>(shape.lowBaseline > lightness)
+         : range == ToneRange::Highlights ? MaskOf<V>(lightness > shape.highBaseline)
+                                          : MaskOf<V>(true);
+}
+
+template <class V>
+inline TintStepOf<V> RangeTintStep(const PreparedRange& r, const V& weight) {
+  return {.hue = r.tintHue, .saturationScale = 1.0f, .weight = weight * r.tintStrength, .hueOffset = 0.0f,
+          .turnsHue = false};
+}
+
+// The range tint in the tint step's two halves, for the batch kernels; both only when the range's tint acts.
+template <class V>
+struct RangeTintOf {
+  bool runs;  // some lane runs the tint
+  TintBlendOf<V> blend;
+};
+
+template <class V>
+inline void BeginRangeTint(ToneRange range, const ColorOf<V>& c, const V& lightness, const PreparedGrade& grade,
+                           const RangeWeightsOf<V>& weights, RangeTintOf<V>& tint) {
+  tint.runs = Any(RangeTintRuns(range, lightness, grade.shape));
+  if (!tint.runs) return;
+  TintAndBlend(c, RangeTintStep(grade.Range(range), weights.Of(range)), tint.blend);
+}
+
+template <class V>
+inline void EndRangeTint(ToneRange range, ColorOf<V>& c, const V& lightness, const PreparedGrade& grade,
+                         const RangeWeightsOf<V>& weights, const RangeTintOf<V>& tint) {
+  if (!tint.runs) return;
+  c = Select(RangeTintRuns(range, lightness, grade.shape),
+             LiftAndTurn(tint.blend, RangeTintStep(grade.Range(range), weights.Of(range))), c);
+}
+
+template <class V>
 inline void ApplyRangeTint(ToneRange range, ColorOf<V>& c, const V& lightness, const PreparedGrade& grade,
                            const RangeWeightsOf<V>& weights) {
   const PreparedRange& r = grade.Range(range);
   if (!r.tintActs) return;
-  const MaskOf<V> runs = range == ToneRange::Shadows      ? MaskOf<V>(grade.shape.lowBaseline > lightness)
-                         : range == ToneRange::Highlights ? MaskOf<V>(lightness > grade.shape.highBaseline)
-                                                          : MaskOf<V>(true);
+  const MaskOf<V> runs = RangeTintRuns(range, lightness, grade.shape);
   if (!Any(runs)) return;
-  const ColorOf<V> tinted = ApplyTintStep(c, TintStepOf<V>{.hue = r.tintHue,
-                                                           .saturationScale = 1.0f,
-                                                           .weight = weights.Of(range) * r.tintStrength,
-                                                           .hueOffset = 0.0f,
-                                                           .turnsHue = false});
-  c = Select(runs, tinted, c);
+  c = Select(runs, ApplyTintStep(c, RangeTintStep(r, weights.Of(range))), c);
 }
 
 template <class V>

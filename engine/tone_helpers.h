@@ -133,36 +133,84 @@ struct TintStepOf {
   bool turnsHue;
 };
 
-// The tint, blend, value lift and hue turn on a colour with no component below 0.
+// What the tint step's first half, the tint and its blend, leaves for its second, the value lift and the hue turn.
 template <class V>
-inline ColorOf<V> TintAndLift(const ColorOf<V>& c, const TintStepOf<V>& step) {
-  const V lum0 = TintLuminance(c);
+struct TintBlendOf {
+  ColorOf<V> color;    // the step's input
+  ColorOf<V> blended;  // the tint blended into it
+  V lum0;              // the luminance before the blend
+};
+
+// The halves on a colour with no component below 0. Both fill or read t in place: returned by value, its nine
+// vectors went through a copy on the stack.
+template <class V>
+inline void BlendTint(const ColorOf<V>& c, const TintStepOf<V>& step, TintBlendOf<V>& t) {
+  t.lum0 = TintLuminance(c);
   const V entryLightness = HlsLightness(c);
   const ColorOf<V> tint =
-      HsvToRgbOfHue(step.hue, V(TintSaturation(entryLightness) * step.saturationScale), lum0, c.a);
-  const ColorOf<V> blended = BlendToward(tint, step.weight, c);
+      HsvToRgbOfHue(step.hue, V(TintSaturation(entryLightness) * step.saturationScale), t.lum0, c.a);
+  t.blended = BlendToward(tint, step.weight, c);
+}
+
+template <class V>
+inline ColorOf<V> LiftTint(const TintBlendOf<V>& t, const TintStepOf<V>& step) {
+  const ColorOf<V>& blended = t.blended;
   const V lum1 = TintLuminance(blended);
   ColorOf<V> hsv = RgbToHsv(blended);
   const MaskOf<V> blowsUp = SaturationBlowsUp(blended, HsvSaturation(hsv));
   if (All(blowsUp)) return blended;
-  HsvValue(hsv) = HsvValue(hsv) + Abs(V(lum1 - lum0));
+  HsvValue(hsv) = HsvValue(hsv) + Abs(V(lum1 - t.lum0));
   if (step.turnsHue) Hue(hsv) = WrapHue(V(Hue(hsv) + step.hueOffset));
   return Select(blowsUp, blended, HsvToRgb(hsv));
 }
 
+// The tint, blend, value lift and hue turn on a colour with no component below 0.
+template <class V>
+inline ColorOf<V> TintAndLift(const ColorOf<V>& c, const TintStepOf<V>& step) {
+  TintBlendOf<V> t;
+  BlendTint(c, step, t);
+  return LiftTint(t, step);
+}
+
+// Components below 0 go through the step as 0 and are added back after it. Not-a-number and -0 are not below 0,
+// so they go through as they are.
+template <class V>
+struct NegativesOf {
+  MaskOf<V> r, g, b;
+
+  explicit NegativesOf(const ColorOf<V>& c) : r(c.r < 0.0f), g(c.g < 0.0f), b(c.b < 0.0f) {}
+  bool Any() const { return lanes::Any(r || g || b); }
+  ColorOf<V> Removed(const ColorOf<V>& c) const {
+    return {Select(r, V(0.0f), c.r), Select(g, V(0.0f), c.g), Select(b, V(0.0f), c.b), c.a};
+  }
+  void AddBack(ColorOf<V>& result, const ColorOf<V>& c) const {
+    result.r = Select(r, V(result.r + c.r), result.r);
+    result.g = Select(g, V(result.g + c.g), result.g);
+    result.b = Select(b, V(result.b + c.b), result.b);
+  }
+};
+
 template <class V>
 inline ColorOf<V> ApplyTintStep(const ColorOf<V>& c, const TintStepOf<V>& step) {
-  // Not-a-number and -0 are not below 0, so they go through the steps as they are.
-  const MaskOf<V> redBelow = c.r < 0.0f;
-  const MaskOf<V> greenBelow = c.g < 0.0f;
-  const MaskOf<V> blueBelow = c.b < 0.0f;
-  if (!Any(redBelow || greenBelow || blueBelow)) return TintAndLift(c, step);
-  const ColorOf<V> light{Select(redBelow, V(0.0f), c.r), Select(greenBelow, V(0.0f), c.g),
-                         Select(blueBelow, V(0.0f), c.b), c.a};
-  ColorOf<V> result = TintAndLift(light, step);
-  result.r = Select(redBelow, V(result.r + c.r), result.r);
-  result.g = Select(greenBelow, V(result.g + c.g), result.g);
-  result.b = Select(blueBelow, V(result.b + c.b), result.b);
+  const NegativesOf<V> below(c);
+  if (!below.Any()) return TintAndLift(c, step);
+  ColorOf<V> result = TintAndLift(below.Removed(c), step);
+  below.AddBack(result, c);
+  return result;
+}
+
+// ApplyTintStep in its two halves, which the batch kernels run each over a whole tile before the next.
+template <class V>
+inline void TintAndBlend(const ColorOf<V>& c, const TintStepOf<V>& step, TintBlendOf<V>& t) {
+  t.color = c;
+  const NegativesOf<V> below(c);
+  BlendTint(below.Any() ? below.Removed(c) : c, step, t);
+}
+template <class V>
+inline ColorOf<V> LiftAndTurn(const TintBlendOf<V>& t, const TintStepOf<V>& step) {
+  ColorOf<V> result = LiftTint(t, step);
+  const NegativesOf<V> below(t.color);
+  if (below.Any()) below.AddBack(result, t.color);
   return result;
 }
 
