@@ -52,37 +52,47 @@ struct RangeWeightsOf {
   }
 };
 
-// 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it.
+// 0 below 0, the power, then 1 at or above 1. Not-a-number passes through: no comparison holds for it. In three
+// pieces, so that WeighRanges can raise both ranges' powers in one call: whether these lanes need the power, the
+// weight where they do not, and the weight from the power's base and its result.
 template <class V>
-inline V EdgeWeight(const V& distance, const PowerExponent& exponent) {
+inline bool EdgeRaisesPower(const V& distance, const PowerExponent& exponent) {
+  if (exponent.y == 1.0f) return false;
+  const MaskOf<V> below = distance < 0.0f;
+  if (All(below)) return false;
+  // A distance at or above 1 to a power of at least 0 gives at least 1 (1 to a power of 0 or more is 1), so
+  // lanes all outside 0..1 need no power. A not-a-number distance is neither, and a not-a-number exponent fails
+  // the test: both still take the power.
+  return !(exponent.y >= 0.0f && All(below || distance >= 1.0f));
+}
+
+template <class V>
+inline V EdgeWeightWithoutPower(const V& distance, const PowerExponent& exponent) {
   if (exponent.y == 1.0f) {
     // The power is the distance itself. The clamps are written as min and max in the operand order that keeps
     // a not-a-number distance, so the compiler may use the processor's min and max.
     const V weight = Select(1.0f < distance, V(1.0f), distance);
     return Select(0.0f > weight, V(0.0f), weight);
   }
-  const MaskOf<V> below = distance < 0.0f;
-  if (All(below)) return V(0.0f);
-  // A distance at or above 1 to a power of at least 0 gives at least 1 (1 to a power of 0 or more is 1), so
-  // lanes all outside 0..1 need no power. A not-a-number distance is neither, and a not-a-number exponent fails
-  // the test: both still take the power.
-  if (exponent.y >= 0.0f) {
-    const MaskOf<V> above = distance >= 1.0f;
-    if (All(below || above)) return Select(below, V(0.0f), V(1.0f));
-  }
-  // Lanes below 0 take 1 into the power: their weight is 0 whatever it gives, and a negative base would send the
-  // lane to the scalar power's special cases.
-  const V powered = RaisePower(Select(below, V(1.0f), distance), exponent);
-  return Select(below, V(0.0f), Select(powered >= 1.0f, V(1.0f), powered));
+  return Select(distance < 0.0f, V(0.0f), V(1.0f));  // every lane below 0, or every lane outside 0..1
 }
 
-// Whether EdgeWeight raises its power for these lanes.
+// Lanes below 0 take 1 into the power: their weight is 0 whatever it gives, and a negative base would send the
+// lane to the scalar power's special cases.
 template <class V>
-inline bool EdgeRaisesPower(const V& distance, const PowerExponent& exponent) {
-  if (exponent.y == 1.0f) return false;
-  const MaskOf<V> below = distance < 0.0f;
-  if (All(below)) return false;
-  return !(exponent.y >= 0.0f && All(below || distance >= 1.0f));
+inline V EdgePowerBase(const V& distance) {
+  return Select(distance < 0.0f, V(1.0f), distance);
+}
+
+template <class V>
+inline V EdgeWeightOfPower(const V& distance, const V& powered) {
+  return Select(distance < 0.0f, V(0.0f), Select(powered >= 1.0f, V(1.0f), powered));
+}
+
+template <class V>
+inline V EdgeWeight(const V& distance, const PowerExponent& exponent) {
+  if (!EdgeRaisesPower(distance, exponent)) return EdgeWeightWithoutPower(distance, exponent);
+  return EdgeWeightOfPower(distance, RaisePower(EdgePowerBase(distance), exponent));
 }
 
 template <class V>
@@ -92,13 +102,10 @@ inline RangeWeightsOf<V> WeighRanges(const V& lightness, const RangeShape& shape
   V shadows, highlights;
   if (EdgeRaisesPower(shadowsDistance, shape.lowExponent) && EdgeRaisesPower(highlightsDistance, shape.highExponent)) {
     // The usual case: both powers raised in one call, so that their chains overlap.
-    const MaskOf<V> shadowsBelow = shadowsDistance < 0.0f;
-    const MaskOf<V> highlightsBelow = highlightsDistance < 0.0f;
-    shadows = Select(shadowsBelow, V(1.0f), shadowsDistance);
-    highlights = Select(highlightsBelow, V(1.0f), highlightsDistance);
-    RaisePowerPair(shadows, shape.lowExponent, highlights, shape.highExponent);
-    shadows = Select(shadowsBelow, V(0.0f), Select(shadows >= 1.0f, V(1.0f), shadows));
-    highlights = Select(highlightsBelow, V(0.0f), Select(highlights >= 1.0f, V(1.0f), highlights));
+    V shadowsPowered = EdgePowerBase(shadowsDistance), highlightsPowered = EdgePowerBase(highlightsDistance);
+    RaisePowerPair(shadowsPowered, shape.lowExponent, highlightsPowered, shape.highExponent);
+    shadows = EdgeWeightOfPower(shadowsDistance, shadowsPowered);
+    highlights = EdgeWeightOfPower(highlightsDistance, highlightsPowered);
   } else {
     shadows = EdgeWeight(shadowsDistance, shape.lowExponent);
     highlights = EdgeWeight(highlightsDistance, shape.highExponent);
