@@ -137,7 +137,9 @@ RequestReader::State RequestReader::Advance() {
         }
         std::string_view size = line->substr(0, line->find(';'));
         size = TrimmedValue(size);
-        if (line->size() > kMaxChunkLineBytes || size.empty() || size.size() > 8) return Refuse(400, "malformed chunk size");
+        // The line's length counts its CR, as the wait above does, so a line refused in pieces is refused whole.
+        const std::size_t lineBytes = buffer_.find('\n');
+        if (lineBytes > kMaxChunkLineBytes || size.empty() || size.size() > 8) return Refuse(400, "malformed chunk size");
         std::size_t value = 0;
         for (char c : size) {
           const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
