@@ -49,9 +49,10 @@ float ClampToRange(const ParamDef& def, float v) {
 
 class ParamMap2 : public IParamMap2 {
  public:
-  ParamMap2(IParamBlock2* block, IMtlParams* imp, HINSTANCE instance, int dialogTemplateId,
+  // The material editor's own parameters are not needed: the stand-in's panel has no editor around it.
+  ParamMap2(IParamBlock2* block, IMtlParams* /*imp*/, HINSTANCE instance, int dialogTemplateId,
             ParamMap2UserDlgProc* dlgProc)
-      : block(block), desc(block != nullptr ? block->GetDesc() : nullptr), imp(imp), dlgProc(dlgProc) {
+      : block(block), desc(block != nullptr ? block->GetDesc() : nullptr), dlgProc(dlgProc) {
     BuildWindows(instance, dialogTemplateId);
     BindControls(instance);
   }
@@ -275,7 +276,6 @@ class ParamMap2 : public IParamMap2 {
 
   IParamBlock2* block;
   ParamBlockDesc2* desc;
-  IMtlParams* imp;
   ParamMap2UserDlgProc* dlgProc;
   std::unique_ptr<HWND__> dialog;
   std::vector<Binding> bindings;

@@ -43,7 +43,7 @@ std::vector<float> CheckColors(const SampledLut& lut, std::size_t randomCount) {
   }
   std::mt19937 random(20261219u);
   // Drawn as doubles from the generator's raw output: the standard distributions differ between libraries.
-  const double low = spec.domainMin;
+  const double low = static_cast<double>(spec.domainMin);
   const double span = static_cast<double>(spec.domainMax) - low;
   for (std::size_t i = 0; i < randomCount * 3; ++i) {
     const double unit = static_cast<double>(random()) / 4294967296.0;

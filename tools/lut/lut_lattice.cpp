@@ -35,7 +35,7 @@ std::vector<float> StraightShaperTable() {
 }
 
 float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, double target, float exponent) {
-  const double low = spec.domainMin;
+  const double low = static_cast<double>(spec.domainMin);
   const double span = static_cast<double>(spec.domainMax) - low;
   double fraction = target;
   if (exponent > 0.0f) {
@@ -44,7 +44,7 @@ float ShaperInverse(const LatticeSpec& spec, const std::vector<float>& table, do
     // Invert the table's straight segments, so a reader's shaper lands on the target itself.
     const auto upper = std::lower_bound(table.begin(), table.end(), static_cast<float>(target));
     const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(upper - table.begin()), 1, table.size() - 1);
-    const double y0 = table[j - 1], y1 = table[j];
+    const double y0 = static_cast<double>(table[j - 1]), y1 = static_cast<double>(table[j]);
     const double along = y1 > y0 ? std::clamp((target - y0) / (y1 - y0), 0.0, 1.0) : 0.0;
     fraction = (static_cast<double>(j - 1) + along) / static_cast<double>(table.size() - 1);
   }

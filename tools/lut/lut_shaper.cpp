@@ -13,7 +13,7 @@ const char* const kChannelNames[3] = {"red", "green", "blue"};
 
 std::vector<float> DomainSamples(const LatticeSpec& spec) {
   std::vector<float> samples(kShaperSize);
-  const double low = spec.domainMin;
+  const double low = static_cast<double>(spec.domainMin);
   const double span = static_cast<double>(spec.domainMax) - low;
   for (int i = 0; i < kShaperSize; ++i) {
     samples[static_cast<std::size_t>(i)] =
@@ -29,7 +29,7 @@ bool ConvertsPerChannel(const RgbaConversion& conversion, const LatticeSpec& spe
   if (!conversion) return true;
   constexpr int kColors = 64;
   std::vector<float> colors, greys;
-  const double low = spec.domainMin;
+  const double low = static_cast<double>(spec.domainMin);
   const double span = static_cast<double>(spec.domainMax) - low;
   for (int i = 0; i < kColors; ++i) {
     const float channel[3] = {static_cast<float>(low + span * ((i * 37) % kColors) / (kColors - 1)),
