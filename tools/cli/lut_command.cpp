@@ -276,8 +276,8 @@ void FinishReport(RunReport& report, const LutOptions& options, const LutRequest
   report.FrameDone(1, options.outputPath, chosen.latticeShading.seconds);
   report.SetThreads(chosen.latticeShading.threads);
   report.AddFigure("pointsASide", spec.size);
-  report.AddFigure("domainMin", spec.domainMin);
-  report.AddFigure("domainMax", spec.domainMax);
+  report.AddFigure("domainMin", static_cast<double>(spec.domainMin));
+  report.AddFigure("domainMax", static_cast<double>(spec.domainMax));
   report.AddFigure("checkedColours", static_cast<double>(check.colors));
   AddFigures(report, "error", check.codes);
   if (spec.domainMax > 1.0f) AddFigures(report, "relativeError", check.relative);
