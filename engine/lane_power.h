@@ -26,6 +26,12 @@
 namespace huewright::lanes {
 namespace {
 
+#if defined(__AVX2__) && defined(__FMA__)
+// Vectors of eight floats, which the AVX2 kernel takes as they are.
+template <class V>
+inline constexpr bool kAvx2Floats = sizeof(V) == sizeof(__m256) && V::size() == 8;
+#endif
+
 // The scalar power's fast path over lanes of doubles, y finite and not zero.
 template <class V>
 V PowerInDoubles(const V& x, float y) {
@@ -94,7 +100,7 @@ V Power(const V& x, const PowerExponent& exponent) {
     case PowerExponent::Kind::kGeneral: break;
   }
 #if defined(__AVX2__) && defined(__FMA__)
-  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+  if constexpr (kAvx2Floats<V>) {
     return V(avx2_power::Power(static_cast<__m256>(x), exponent));
   } else
 #endif
@@ -107,7 +113,7 @@ V Power(const V& x, const PowerExponent& exponent) {
 template <class V>
 void PowerOfThree(V& a, V& b, V& c, const PowerExponent& exponent) {
 #if defined(__AVX2__) && defined(__FMA__)
-  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+  if constexpr (kAvx2Floats<V>) {
     if (exponent.kind == PowerExponent::Kind::kGeneral) {
       __m256 ra = static_cast<__m256>(a), rb = static_cast<__m256>(b), rc = static_cast<__m256>(c);
       avx2_power::PowerOfThree(ra, rb, rc, exponent);
@@ -127,7 +133,7 @@ void PowerOfThree(V& a, V& b, V& c, const PowerExponent& exponent) {
 template <class V>
 void PowerOfPair(V& a, const PowerExponent& ea, V& b, const PowerExponent& eb) {
 #if defined(__AVX2__) && defined(__FMA__)
-  if constexpr (sizeof(V) == sizeof(__m256) && V::size() == 8) {
+  if constexpr (kAvx2Floats<V>) {
     if (ea.kind == PowerExponent::Kind::kGeneral && eb.kind == PowerExponent::Kind::kGeneral) {
       __m256 ra = static_cast<__m256>(a), rb = static_cast<__m256>(b);
       avx2_power::PowerOfPair(ra, ea, rb, eb);

@@ -16,8 +16,8 @@ void ApplyMasterAdjustments(AColor& workColor, const ShadingParams& params);
 namespace lanes {
 namespace {
 
-// The two halves of the stage, for the batch kernels, which run each over a whole tile before the next; both
-// only when m.acts.
+// The stage's two parts, its tint step and its saturation, which the batch kernels run each over a whole tile
+// before the next; both only when m.acts.
 template <class V>
 inline TintStepOf<V> MasterTintStep(const MasterAdjustments& m) {
   return {.hue = m.tintHue, .saturationScale = m.saturation, .weight = V(m.strength), .hueOffset = m.hueOffset,
